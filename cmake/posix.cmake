@@ -1,0 +1,10 @@
+# POSIX build: the programs are ordinary host executables.
+include(GNUInstallDirs)
+
+set(TOOLS_PLATFORM_SOURCES posix.cpp)
+
+# Links a tool library with the platform into the program <name>.
+function(tools_add_program name tool_lib)
+    add_executable(${name} ${PROJECT_SOURCE_DIR}/platform/start_posix.cpp)
+    target_link_libraries(${name} PRIVATE ${tool_lib} platform)
+endfunction()

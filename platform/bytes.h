@@ -1,0 +1,9 @@
+// bytes.h - string and byte helpers for code that cannot use the C library.
+#pragma once
+
+unsigned str_len(const char *s);
+void mem_copy(void *dst, const void *src, unsigned n);
+void mem_fill(void *dst, int byte, unsigned n);
+bool mem_equal(const void *a, const void *b, unsigned n);
+// The first byte equal to c in p[0..n-1], or nullptr.
+const void *mem_find(const void *p, int c, unsigned n);

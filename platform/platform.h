@@ -1,0 +1,46 @@
+// platform.h - the operating system interface of the tools; one implementation file per system.
+#pragma once
+
+// Standard handles, numbered as every supported system numbers them.
+enum { STDIN_HANDLE = 0, STDOUT_HANDLE = 1, STDERR_HANDLE = 2 };
+constexpr int NO_HANDLE = -1;
+
+// Opens an existing file for reading in binary, letting other processes read and
+// write it meanwhile (deny-none; a plain read-only open where the system has no
+// sharing modes). Backslashes in path separate directories. Returns the handle,
+// or NO_HANDLE on any failure.
+int sys_open_read(const char *path);
+
+// Creates a file for writing, or empties an existing one, which keeps its
+// attributes. A read-only file is not opened. Returns the handle, or NO_HANDLE.
+int sys_create(const char *path);
+
+// Reads up to n bytes. Returns the count, 0 at the end of the file, -1 on a failure.
+int sys_read(int handle, void *buf, unsigned n);
+
+// Writes all n bytes. Returns false when they could not all be written.
+bool sys_write(int handle, const void *buf, unsigned n);
+
+// Sets the position back to the start of the file. Returns false on a failure.
+bool sys_rewind(int handle);
+
+// Closes the handle. Returns false when the system reports a failure.
+bool sys_close(int handle);
+
+// The value of the environment variable with this name ("=" directly behind it;
+// an empty value counts as set), or nullptr when it is not set.
+const char *sys_getenv(const char *name);
+
+// Whether the handle is a character device: a console, a printer, the null device.
+bool sys_is_char_device(int handle);
+
+// The path of the running program's own file, or nullptr when the system does not tell.
+const char *sys_program_path();
+
+// Ends the process at once with the status (0 to 255); writes nothing out.
+[[noreturn]] void sys_exit(int status);
+
+// Defined by each tool: its run from start to exit status. The platform's
+// start-up splits the command line where the system hands it over as one text,
+// sets up standard output, calls this and ends the run with what it returns.
+int tool_main(int argc, char **argv);

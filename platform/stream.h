@@ -1,0 +1,71 @@
+// stream.h - buffered DOS text streams over the platform's handles, and the end of the run.
+#pragma once
+#include "format.h"
+
+// Reading drops a CR directly before an LF (also across two fills of the buffer),
+// keeps any other CR, and ends at the first Ctrl-Z. Writing turns each LF into
+// CR LF and adds nothing at the end. The buffer belongs to the caller.
+struct Stream {
+    int handle;
+    unsigned char *buf;
+    unsigned size;        // room in buf
+    unsigned pos, len;    // reading: next byte, end of data; writing: pos unused, len held
+    bool writing;
+    bool flush_each_call; // standard output on a character device
+    bool cr_held;         // reading: a CR ended the last fill, its LF may follow
+    bool ended;           // reading: end of file or Ctrl-Z seen
+    bool failed;          // a read or write failed
+};
+
+// Standard output, set up by the platform's start-up before tool_main.
+extern Stream std_out;
+
+// Defined by each tool: the one line written to standard error when standard
+// output cannot be written, before the run ends with status 1.
+extern const char stdout_error_message[];
+
+// Sets up standard output on its handle; called once by the start-up.
+void stream_start();
+
+// Opens a text stream for reading on an existing file. Returns false when the
+// file cannot be opened.
+bool stream_open(Stream *s, const char *path, unsigned char *buf, unsigned size);
+
+// Creates (or empties) a file and opens a text stream for writing on it. Returns
+// false when the file cannot be created. The stream is written out at the end of
+// the run if it is still open then.
+bool stream_create(Stream *s, const char *path, unsigned char *buf, unsigned size);
+
+// Opens a text stream on a handle that is already open (standard input).
+void stream_attach(Stream *s, int handle, bool writing, unsigned char *buf, unsigned size);
+
+// The next character (0 to 255), or -1 at the end of the stream or on a read
+// failure, which sets failed.
+int stream_getc(Stream *s);
+
+// Reads at most size - 1 characters, up to and including the first LF, into dst
+// and puts a zero byte behind them. Returns the count read, 0 at the end of the
+// stream or on a read failure (failed tells which).
+unsigned stream_gets(Stream *s, char *dst, unsigned size);
+
+// Writes n bytes of text. Returns false when the stream has failed.
+bool stream_write(Stream *s, const char *text, unsigned n);
+
+// Formats into the stream; on standard output on a character device everything
+// is written out before it returns. Returns false when the stream has failed.
+bool stream_printf(Stream *s, const char *fmt, ...) FORMAT_CHECK(2, 3);
+
+// Writes out the buffer. Returns false when this or any earlier write failed.
+bool stream_flush(Stream *s);
+
+// Writes out the buffer and closes the handle. Returns false when this, any
+// earlier write or the close failed.
+bool stream_close(Stream *s);
+
+// Prints on standard output. When standard output cannot be written, writes
+// stdout_error_message to standard error and ends the run with status 1.
+void out_printf(const char *fmt, ...) FORMAT_CHECK(1, 2);
+
+// Ends the run: writes out every stream still open for writing, standard output
+// last, and ends the process with the status.
+[[noreturn]] void run_exit(int status);
