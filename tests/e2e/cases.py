@@ -1,0 +1,183 @@
+"""Loads the end-to-end cases of tests/e2e/*.cases (format in README.md).
+
+Every platform's runner reads the cases through load(); what a runner cannot
+give on its platform it reports as skipped, with the reason.
+"""
+import os
+import re
+from dataclasses import dataclass, field
+
+import records
+
+
+@dataclass
+class Case:
+    name: str
+    tool: str
+    where: str                      # file:line of the "case" line
+    args: bytes = b""               # raw command line after the program name
+    env: dict = field(default_factory=dict)        # bytes name -> bytes value
+    stdin: bytes = b""
+    files: list = field(default_factory=list)      # (path with "/", bytes)
+    dirs: list = field(default_factory=list)
+    readonly: list = field(default_factory=list)
+    status: int = None
+    stdout: bytes = None
+    expect: dict = field(default_factory=dict)     # name -> bytes
+    absent: list = field(default_factory=list)
+    skip: dict = field(default_factory=dict)       # platform -> reason
+    fsize: int = None               # file-size limit for the run (POSIX)
+    stdout_full: bool = False       # standard output on a full device (POSIX)
+    program: str = None             # "corrupt" or "unstamped": another program file
+
+
+_NAMESPACE = {name: getattr(records, name) for name in ("record", "host", "local", "remote", "crlf")}
+PLATFORMS = ("posix", "dos", "windows")
+
+
+def _value(text, where):
+    try:
+        return eval(text, {"__builtins__": {}}, dict(_NAMESPACE))
+    except Exception as e:
+        raise SystemExit(f"{where}: bad value {text!r}: {e}")
+
+
+def _bytes(text, where):
+    v = _value(text, where)
+    if isinstance(v, str):
+        v = v.encode("latin-1")
+    if not isinstance(v, (bytes, bytearray)):
+        raise SystemExit(f"{where}: expected bytes, got {type(v).__name__}")
+    return bytes(v)
+
+
+def _logical_lines(path):
+    """(line number, text) with continuation lines joined to their first line."""
+    out = []
+    with open(path, encoding="latin-1") as f:
+        for number, line in enumerate(f, 1):
+            line = line.rstrip("\n")
+            if not line.strip() or line.lstrip().startswith("#"):
+                continue
+            if line[0] in " \t":
+                if not out:
+                    raise SystemExit(f"{path}:{number}: continuation without a line")
+                out[-1][1] += "\n" + line
+            else:
+                out.append([number, line])
+    return out
+
+
+def tool_of(path):
+    return re.split(r"[-.]", os.path.basename(path))[0]
+
+
+def load(path):
+    cases, names = [], set()
+    case = None
+    for number, text in _logical_lines(path):
+        where = f"{path}:{number}"
+        key, _, rest = text.partition(" ")
+        rest = rest.strip()
+        if key == "case":
+            if not rest or rest in names:
+                raise SystemExit(f"{where}: missing or repeated case name {rest!r}")
+            names.add(rest)
+            case = Case(name=rest, tool=tool_of(path), where=where)
+            cases.append(case)
+            continue
+        if case is None:
+            raise SystemExit(f"{where}: {key!r} before the first case")
+        if key == "args":
+            case.args = _bytes(rest, where)
+        elif key == "env":
+            name, eq, value = rest.partition("=")
+            if not eq or not name:
+                raise SystemExit(f"{where}: env needs NAME=value")
+            case.env[name.encode("latin-1")] = _bytes(value, where)
+        elif key == "stdin":
+            case.stdin = _bytes(rest, where)
+        elif key in ("file", "expect"):
+            name, _, value = rest.partition(" ")
+            content = _bytes(value, where)
+            if key == "file":
+                case.files.append((name, content))
+            else:
+                case.expect[name] = content
+        elif key in ("dir", "readonly", "absent"):
+            getattr(case, key if key != "dir" else "dirs").append(rest)
+        elif key == "status":
+            case.status = int(rest)
+        elif key == "stdout":
+            case.stdout = _bytes(rest, where)
+        elif key == "skip":
+            platform, _, reason = rest.partition(" ")
+            if platform not in PLATFORMS:
+                raise SystemExit(f"{where}: unknown platform {platform!r}")
+            case.skip[platform] = _value(reason, where)
+        elif key == "fsize":
+            case.fsize = int(rest)
+        elif key == "stdout-full":
+            case.stdout_full = True
+        elif key == "program":
+            if rest not in ("corrupt", "unstamped"):
+                raise SystemExit(f"{where}: program is corrupt or unstamped")
+            case.program = rest
+        else:
+            raise SystemExit(f"{where}: unknown key {key!r}")
+    for c in cases:
+        if c.status is None or c.stdout is None:
+            raise SystemExit(f"{c.where}: case {c.name} needs status and stdout")
+    return cases
+
+
+def split_command_line(line):
+    """The DOS command-line rules, read independently of the C++ splitter."""
+    end = re.search(rb"[\r\0]", line)
+    if end:
+        line = line[:end.start()]
+    args, cur, quoting, i = [], None, False, 0
+    while i < len(line):
+        c = line[i:i + 1]
+        if c in (b" ", b"\t") and not quoting:
+            if cur is not None:
+                args.append(cur)
+                cur = None
+            i += 1
+            continue
+        if cur is None:
+            cur = b""
+        if c == b"\\":
+            j = i
+            while line[j:j + 1] == b"\\":
+                j += 1
+            n = j - i
+            if line[j:j + 1] == b'"':
+                cur += b"\\" * (n // 2)
+                if n % 2:
+                    cur += b'"'
+                    j += 1
+            else:
+                cur += b"\\" * n
+            i = j
+        elif c == b'"':
+            quoting = not quoting
+            i += 1
+        else:
+            cur += c
+            i += 1
+    if cur is not None:
+        args.append(cur)
+    return args
+
+
+def first_difference(expected, actual):
+    """A short hex view of where two byte strings first differ."""
+    n = next((i for i, (a, b) in enumerate(zip(expected, actual)) if a != b),
+             min(len(expected), len(actual)))
+    lo = max(0, n - 16)
+    return (f"first difference at byte {n} (expected {len(expected)} bytes, got {len(actual)})\n"
+            f"      expected: {expected[lo:n + 32].hex(' ')}\n"
+            f"           got: {actual[lo:n + 32].hex(' ')}\n"
+            f"      expected: {expected[lo:n + 32]!r}\n"
+            f"           got: {actual[lo:n + 32]!r}")

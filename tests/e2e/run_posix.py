@@ -1,0 +1,180 @@
+#!/usr/bin/env python3
+"""Runs end-to-end cases against the POSIX build of the tools.
+
+Each case runs in a fresh directory two levels below an empty scratch root,
+with only the case's environment, its arguments split by the DOS rules, and
+its standard input; afterwards nothing may exist in the scratch root but the
+case's own files and the ones it expects.
+"""
+import argparse
+import os
+import resource
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cases as case_files  # noqa: E402
+
+
+def find_blind(root, name):
+    """The path of name below root, each component matched without regard to case."""
+    path = root
+    for part in name.split("/"):
+        try:
+            entries = os.listdir(path)
+        except OSError:
+            return None
+        match = next((e for e in entries if e == part), None) or \
+            next((e for e in entries if e.lower() == part.lower()), None)
+        if match is None:
+            return None
+        path = os.path.join(path, match)
+    return path
+
+
+def program_for(case, programs, unstamped, scratch):
+    path = programs[case.tool]
+    if case.program == "unstamped":
+        return unstamped[case.tool]
+    if case.program == "corrupt":
+        copy = os.path.join(scratch, "program", os.path.basename(path))
+        os.makedirs(os.path.dirname(copy))
+        shutil.copy2(path, copy)
+        with open(copy, "r+b") as f:
+            f.seek(os.path.getsize(copy) // 2)
+            byte = f.read(1)
+            f.seek(-1, os.SEEK_CUR)
+            f.write(bytes([byte[0] ^ 0x01]))
+        return copy
+    return path
+
+
+def limits(case):
+    def apply():
+        if case.fsize is not None:
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (case.fsize, case.fsize))
+    return apply
+
+
+def tree(root):
+    found = set()
+    for top, dirs, files in os.walk(root):
+        for name in dirs + files:
+            found.add(os.path.relpath(os.path.join(top, name), root))
+    return found
+
+
+def run_case(case, programs, unstamped):
+    scratch = tempfile.mkdtemp(prefix="e2e-")
+    try:
+        work = os.path.join(scratch, "outer", "inner", "work")
+        os.makedirs(work)
+        for d in case.dirs:
+            os.makedirs(os.path.join(work, d), exist_ok=True)
+        for name, content in case.files:
+            path = os.path.join(work, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(content)
+        for name in case.readonly:
+            os.chmod(os.path.join(work, name), 0o444)
+        stdin_path = os.path.join(scratch, "stdin")
+        with open(stdin_path, "wb") as f:
+            f.write(case.stdin)
+        program = program_for(case, programs, unstamped, scratch)
+        before = tree(scratch)
+
+        argv = [program.encode()] + case_files.split_command_line(case.args)
+        with open(stdin_path, "rb") as stdin:
+            stdout = open("/dev/full", "wb") if case.stdout_full else subprocess.PIPE
+            try:
+                proc = subprocess.run(argv, cwd=work, env=case.env, stdin=stdin, stdout=stdout,
+                                      stderr=subprocess.PIPE, timeout=60, preexec_fn=limits(case))
+            finally:
+                if case.stdout_full:
+                    stdout.close()
+        out = b"" if case.stdout_full else proc.stdout
+
+        problems = []
+        if proc.returncode != case.status:
+            problems.append(f"status {proc.returncode}, expected {case.status}")
+        if out != case.stdout:
+            problems.append("standard output differs: " + case_files.first_difference(case.stdout, out))
+        if proc.stderr and not case.stdout_full and case.fsize is None:
+            problems.append(f"unexpected standard error: {proc.stderr!r}")
+        if case.stdout_full and b"\n" not in proc.stderr:
+            problems.append(f"no message on standard error: {proc.stderr!r}")
+        made = set()
+        for name, content in case.expect.items():
+            path = find_blind(work, name)
+            if path is None or not os.path.isfile(path):
+                problems.append(f"file {name} missing")
+                continue
+            made.add(os.path.relpath(path, scratch))
+            with open(path, "rb") as f:
+                actual = f.read()
+            if actual != content:
+                problems.append(f"file {name} differs: " + case_files.first_difference(content, actual))
+        for name in case.absent:
+            if find_blind(work, name) is not None:
+                problems.append(f"file {name} exists")
+        extra = sorted(tree(scratch) - before - made)
+        if extra:
+            problems.append(f"unexpected files: {extra}")
+        return problems
+    finally:
+        for top, dirs, _ in os.walk(scratch):
+            for d in dirs:
+                os.chmod(os.path.join(top, d), 0o755)
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+def pairs(values):
+    out = {}
+    for v in values:
+        tool, _, path = v.partition("=")
+        out[tool] = path
+    return out
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__)
+    ap.add_argument("--program", action="append", default=[], help="TOOL=PATH of the program")
+    ap.add_argument("--unstamped", action="append", default=[], help="TOOL=PATH without integrity stamp")
+    ap.add_argument("-k", dest="only", help="run only cases whose name contains this")
+    ap.add_argument("files", nargs="+")
+    opts = ap.parse_args()
+    programs, unstamped = pairs(opts.program), pairs(opts.unstamped)
+
+    passed = failed = skipped = 0
+    for path in opts.files:
+        for case in case_files.load(path):
+            if opts.only and opts.only not in case.name:
+                continue
+            if "posix" in case.skip:
+                print(f"SKIP {case.tool}/{case.name}: {case.skip['posix']}")
+                skipped += 1
+                continue
+            if case.program == "unstamped" and case.tool not in unstamped:
+                print(f"SKIP {case.tool}/{case.name}: no unstamped program given")
+                skipped += 1
+                continue
+            problems = run_case(case, programs, unstamped)
+            if problems:
+                failed += 1
+                print(f"FAIL {case.tool}/{case.name} ({case.where})")
+                for p in problems:
+                    print("    " + p)
+            else:
+                passed += 1
+                print(f"ok   {case.tool}/{case.name}")
+    print(f"{passed} passed, {failed} failed, {skipped} skipped")
+    return 1 if failed or not passed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
