@@ -128,6 +128,9 @@ def load(path):
     for c in cases:
         if c.status is None or c.stdout is None:
             raise SystemExit(f"{c.where}: case {c.name} needs status and stdout")
+        if c.fsize is not None or c.stdout_full:
+            for platform in ("dos", "windows"):
+                c.skip.setdefault(platform, "needs a POSIX file-size limit or /dev/full")
     return cases
 
 
