@@ -1,0 +1,45 @@
+// bytes.cpp - string and byte helpers as plain loops, usable without a C library.
+#include "bytes.h"
+
+unsigned str_len(const char *s)
+{
+    unsigned n = 0;
+    while (s[n] != 0)
+        n++;
+    return n;
+}
+
+void mem_copy(void *dst, const void *src, unsigned n)
+{
+    unsigned char *d = static_cast<unsigned char *>(dst);
+    const unsigned char *s = static_cast<const unsigned char *>(src);
+    for (unsigned i = 0; i < n; i++)
+        d[i] = s[i];
+}
+
+void mem_fill(void *dst, int byte, unsigned n)
+{
+    unsigned char *d = static_cast<unsigned char *>(dst);
+    for (unsigned i = 0; i < n; i++)
+        d[i] = static_cast<unsigned char>(byte);
+}
+
+bool mem_equal(const void *a, const void *b, unsigned n)
+{
+    const unsigned char *x = static_cast<const unsigned char *>(a);
+    const unsigned char *y = static_cast<const unsigned char *>(b);
+    for (unsigned i = 0; i < n; i++)
+        if (x[i] != y[i])
+            return false;
+    return true;
+}
+
+const void *mem_find(const void *p, int c, unsigned n)
+{
+    const unsigned char *s = static_cast<const unsigned char *>(p);
+    unsigned char b = static_cast<unsigned char>(c);
+    for (unsigned i = 0; i < n; i++)
+        if (s[i] == b)
+            return s + i;
+    return nullptr;
+}

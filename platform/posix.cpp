@@ -1,0 +1,202 @@
+// posix.cpp - the operating system interface on POSIX systems, with DOS paths mapped onto the tree.
+#include "platform.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+extern char **environ;
+
+// argv[0] as the start-up found it, for when the system does not name the program file.
+const char *posix_program_name = nullptr;
+
+namespace {
+
+bool same_letters_blind(const char *a, const char *b)
+{
+    for (;; a++, b++) {
+        char x = *a >= 'a' && *a <= 'z' ? static_cast<char>(*a - 32) : *a;
+        char y = *b >= 'a' && *b <= 'z' ? static_cast<char>(*b - 32) : *b;
+        if (x != y)
+            return false;
+        if (x == 0)
+            return true;
+    }
+}
+
+// Replaces the component name (zero-terminated, inside a path whose directory part is
+// dir) by the entry of dir that matches it blind to letter case, if there is one.
+// Of several such entries the lowest by byte order is taken, so the choice is stable.
+void match_blind(const char *dir, char *name)
+{
+    DIR *d = opendir(dir);
+    if (d == nullptr)
+        return;
+    char best[NAME_MAX + 1];
+    bool found = false;
+    while (const dirent *e = readdir(d)) {
+        if (!same_letters_blind(e->d_name, name))
+            continue;
+        if (!found || strcmp(e->d_name, best) < 0) {
+            strcpy(best, e->d_name);
+            found = true;
+        }
+    }
+    closedir(d);
+    // A blind match differs only in letter case, so it has the same length.
+    if (found)
+        memcpy(name, best, strlen(best));
+}
+
+// Turns a DOS path into the POSIX path of the file it names: backslashes become "/",
+// and each component that does not exist as written is matched blind to letter case
+// in its directory. Returns false when the path does not fit.
+bool map_path(const char *path, char *out, size_t size)
+{
+    size_t n = strlen(path);
+    if (n >= size)
+        return false;
+    for (size_t i = 0; i <= n; i++)
+        out[i] = path[i] == '\\' ? '/' : path[i];
+    struct stat st;
+    if (n == 0 || stat(out, &st) == 0)
+        return true;
+    size_t start = out[0] == '/' ? 1 : 0;
+    while (start < n) {
+        size_t end = start;
+        while (end < n && out[end] != '/')
+            end++;
+        char kept = out[end];
+        out[end] = 0;
+        if (end > start && lstat(out, &st) != 0 && errno == ENOENT) {
+            if (start == 0) {
+                match_blind(".", out);
+            } else {
+                char before = out[start - 1];
+                out[start - 1] = 0;
+                match_blind(start == 1 ? "/" : out, out + start);
+                out[start - 1] = before;
+            }
+        }
+        out[end] = kept;
+        start = end + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+int sys_open_read(const char *path)
+{
+    char mapped[PATH_MAX];
+    if (!map_path(path, mapped, sizeof mapped))
+        return NO_HANDLE;
+    int fd;
+    do
+        fd = open(mapped, O_RDONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return NO_HANDLE;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        close(fd);
+        return NO_HANDLE;
+    }
+    return fd;
+}
+
+int sys_create(const char *path)
+{
+    char mapped[PATH_MAX];
+    if (!map_path(path, mapped, sizeof mapped))
+        return NO_HANDLE;
+    int fd = open(mapped, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0)
+        return fd;
+    if (errno != EEXIST)
+        return NO_HANDLE;
+    // An existing file is emptied only after it proved writable: a file without any
+    // write permission bit counts as read-only, for root as well, as on DOS.
+    fd = open(mapped, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return NO_HANDLE;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0 ||
+        (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0)) {
+        close(fd);
+        return NO_HANDLE;
+    }
+    return fd;
+}
+
+int sys_read(int handle, void *buf, unsigned n)
+{
+    if (n > INT_MAX)
+        n = INT_MAX;
+    ssize_t got;
+    do
+        got = read(handle, buf, n);
+    while (got < 0 && errno == EINTR);
+    return got < 0 ? -1 : static_cast<int>(got);
+}
+
+bool sys_write(int handle, const void *buf, unsigned n)
+{
+    const char *p = static_cast<const char *>(buf);
+    while (n > 0) {
+        ssize_t done = write(handle, p, n);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        p += done;
+        n -= static_cast<unsigned>(done);
+    }
+    return true;
+}
+
+bool sys_rewind(int handle)
+{
+    return lseek(handle, 0, SEEK_SET) == 0;
+}
+
+bool sys_close(int handle)
+{
+    // After EINTR the descriptor is gone on Linux; what was written stays written.
+    return close(handle) == 0 || errno == EINTR;
+}
+
+const char *sys_getenv(const char *name)
+{
+    size_t n = strlen(name);
+    for (char **e = environ; e != nullptr && *e != nullptr; e++)
+        if (strncmp(*e, name, n) == 0 && (*e)[n] == '=')
+            return *e + n + 1;
+    return nullptr;
+}
+
+bool sys_is_char_device(int handle)
+{
+    struct stat st;
+    return fstat(handle, &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+const char *sys_program_path()
+{
+    static char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path);
+    if (n > 0 && static_cast<size_t>(n) < sizeof path) {
+        path[n] = 0;
+        return path;
+    }
+    return posix_program_name;
+}
+
+void sys_exit(int status)
+{
+    _exit(status & 0xFF);
+}

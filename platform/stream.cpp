@@ -1,0 +1,282 @@
+// stream.cpp - DOS text streams over the platform's handles, standard output and the end of the run.
+#include "stream.h"
+
+#include "bytes.h"
+#include "platform.h"
+
+namespace {
+
+constexpr unsigned char CR = '\r';
+constexpr unsigned char LF = '\n';
+constexpr unsigned char CTRL_Z = 26;
+
+// Standard output's buffer when it is not a character device.
+constexpr unsigned STDOUT_BUFFER_SIZE = 4096;
+unsigned char std_out_buf[STDOUT_BUFFER_SIZE];
+
+// Files open for writing, written out by run_exit; a tool has only a few at once.
+constexpr int MAX_OUTPUT_FILES = 8;
+Stream *output_files[MAX_OUTPUT_FILES];
+
+bool register_output(Stream *s)
+{
+    for (Stream *&slot : output_files)
+        if (slot == nullptr) {
+            slot = s;
+            return true;
+        }
+    return false;
+}
+
+void unregister_output(Stream *s)
+{
+    for (Stream *&slot : output_files)
+        if (slot == s)
+            slot = nullptr;
+}
+
+void init(Stream *s, int handle, bool writing, unsigned char *buf, unsigned size)
+{
+    s->handle = handle;
+    s->buf = buf;
+    s->size = size;
+    s->pos = 0;
+    s->len = 0;
+    s->writing = writing;
+    s->flush_each_call = false;
+    s->cr_held = false;
+    s->ended = false;
+    s->failed = false;
+}
+
+// Refills the buffer with translated text. A CR at the end of a fill is held back
+// at the front of the buffer until the next fill shows whether an LF follows it.
+// Returns false when the stream has nothing more to give.
+bool fill(Stream *s)
+{
+    s->pos = 0;
+    s->len = 0;
+    while (s->len == 0) {
+        if (s->ended)
+            return false;
+        unsigned start = s->cr_held ? 1 : 0;
+        if (s->cr_held)
+            s->buf[0] = CR;
+        int got = sys_read(s->handle, s->buf + start, s->size - start);
+        if (got < 0) {
+            s->failed = true;
+            s->ended = true;
+            s->cr_held = false;
+            return false;
+        }
+        unsigned end = start + static_cast<unsigned>(got);
+        if (got == 0)
+            s->ended = true;
+        const void *z = mem_find(s->buf + start, CTRL_Z, end - start);
+        if (z != nullptr) {
+            end = static_cast<unsigned>(static_cast<const unsigned char *>(z) - s->buf);
+            s->ended = true;
+        }
+        unsigned out = 0;
+        for (unsigned i = 0; i < end; i++) {
+            if (s->buf[i] == CR && i + 1 < end && s->buf[i + 1] == LF)
+                continue;
+            s->buf[out++] = s->buf[i];
+        }
+        s->cr_held = !s->ended && out > 0 && s->buf[out - 1] == CR;
+        if (s->cr_held)
+            out--;
+        s->len = out;
+    }
+    return true;
+}
+
+// Hands the buffer's bytes to the system as they stand.
+bool write_out(Stream *s)
+{
+    if (s->len > 0 && !s->failed && !sys_write(s->handle, s->buf, s->len))
+        s->failed = true;
+    s->len = 0;
+    return !s->failed;
+}
+
+void put_raw(Stream *s, const char *p, unsigned n)
+{
+    if (s->size == 0) {
+        if (n > 0 && !s->failed && !sys_write(s->handle, p, n))
+            s->failed = true;
+        return;
+    }
+    while (n > 0 && !s->failed) {
+        if (s->len == s->size)
+            write_out(s);
+        unsigned room = s->size - s->len;
+        unsigned take = n < room ? n : room;
+        mem_copy(s->buf + s->len, p, take);
+        s->len += take;
+        p += take;
+        n -= take;
+    }
+}
+
+void stream_sink(void *ctx, const char *text, unsigned n)
+{
+    stream_write(static_cast<Stream *>(ctx), text, n);
+}
+
+// Writes out and closes every output file still open; failures there go unreported,
+// as the system would close them.
+void write_out_files()
+{
+    for (Stream *&slot : output_files)
+        if (slot != nullptr) {
+            Stream *s = slot;
+            slot = nullptr;
+            write_out(s);
+            sys_close(s->handle);
+        }
+}
+
+[[noreturn]] void stdout_failed()
+{
+    write_out_files();
+    unsigned char buf[256];
+    Stream err;
+    init(&err, STDERR_HANDLE, true, buf, sizeof buf);
+    stream_write(&err, stdout_error_message, str_len(stdout_error_message));
+    write_out(&err);
+    sys_exit(1);
+}
+
+} // namespace
+
+Stream std_out;
+
+void stream_start()
+{
+    init(&std_out, STDOUT_HANDLE, true, std_out_buf, STDOUT_BUFFER_SIZE);
+    std_out.flush_each_call = sys_is_char_device(STDOUT_HANDLE);
+}
+
+bool stream_open(Stream *s, const char *path, unsigned char *buf, unsigned size)
+{
+    int handle = sys_open_read(path);
+    if (handle == NO_HANDLE)
+        return false;
+    init(s, handle, false, buf, size);
+    return true;
+}
+
+bool stream_create(Stream *s, const char *path, unsigned char *buf, unsigned size)
+{
+    int handle = sys_create(path);
+    if (handle == NO_HANDLE)
+        return false;
+    init(s, handle, true, buf, size);
+    if (!register_output(s)) {
+        sys_close(handle);
+        return false;
+    }
+    return true;
+}
+
+void stream_attach(Stream *s, int handle, bool writing, unsigned char *buf, unsigned size)
+{
+    init(s, handle, writing, buf, size);
+}
+
+int stream_getc(Stream *s)
+{
+    if (s->pos == s->len && !fill(s))
+        return -1;
+    return s->buf[s->pos++];
+}
+
+unsigned stream_gets(Stream *s, char *dst, unsigned size)
+{
+    if (size == 0)
+        return 0;
+    unsigned count = 0;
+    while (count < size - 1) {
+        if (s->pos == s->len && !fill(s))
+            break;
+        unsigned avail = s->len - s->pos;
+        unsigned want = size - 1 - count;
+        unsigned take = avail < want ? avail : want;
+        const unsigned char *from = s->buf + s->pos;
+        const void *lf = mem_find(from, LF, take);
+        if (lf != nullptr)
+            take = static_cast<unsigned>(static_cast<const unsigned char *>(lf) - from) + 1;
+        mem_copy(dst + count, from, take);
+        s->pos += take;
+        count += take;
+        if (lf != nullptr)
+            break;
+    }
+    dst[count] = 0;
+    return count;
+}
+
+bool stream_write(Stream *s, const char *text, unsigned n)
+{
+    while (n > 0 && !s->failed) {
+        const void *lf = mem_find(text, LF, n);
+        unsigned line = lf != nullptr ? static_cast<unsigned>(static_cast<const char *>(lf) - text)
+                                      : n;
+        put_raw(s, text, line);
+        if (lf == nullptr)
+            break;
+        put_raw(s, "\r\n", 2);
+        text += line + 1;
+        n -= line + 1;
+    }
+    return !s->failed;
+}
+
+bool stream_printf(Stream *s, const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    format_v(stream_sink, s, fmt, ap);
+    va_end(ap);
+    if (s->flush_each_call)
+        write_out(s);
+    return !s->failed;
+}
+
+bool stream_flush(Stream *s)
+{
+    if (s->writing)
+        write_out(s);
+    return !s->failed;
+}
+
+bool stream_close(Stream *s)
+{
+    bool ok = stream_flush(s);
+    if (s->writing)
+        unregister_output(s);
+    if (!sys_close(s->handle))
+        ok = false;
+    return ok;
+}
+
+void out_printf(const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    format_v(stream_sink, &std_out, fmt, ap);
+    va_end(ap);
+    if (std_out.flush_each_call)
+        write_out(&std_out);
+    if (std_out.failed)
+        stdout_failed();
+}
+
+void run_exit(int status)
+{
+    write_out_files();
+    if (!write_out(&std_out))
+        stdout_failed();
+    sys_exit(status);
+}
