@@ -27,13 +27,14 @@ extern const char stdout_error_message[];
 // Sets up standard output on its handle; called once by the start-up.
 void stream_start();
 
-// Opens a text stream for reading on an existing file. Returns false when the
-// file cannot be opened.
+// Opens a text stream for reading on an existing file; buf holds at least 2 bytes.
+// Returns false when the file cannot be opened.
 bool stream_open(Stream *s, const char *path, unsigned char *buf, unsigned size);
 
 // Creates (or empties) a file and opens a text stream for writing on it. Returns
 // false when the file cannot be created. The stream is written out at the end of
-// the run if it is still open then.
+// the run if it is still open then, so s and buf must stay in place until it is
+// closed or the run ends.
 bool stream_create(Stream *s, const char *path, unsigned char *buf, unsigned size);
 
 // Opens a text stream on a handle that is already open (standard input).
