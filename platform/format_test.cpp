@@ -1,0 +1,74 @@
+// format_test.cpp - the formatter's conversions, widths and buffer limits.
+#include "format.h"
+
+#include <gtest/gtest.h>
+
+#include <limits.h>
+
+#include <string>
+
+namespace {
+
+void string_sink(void *ctx, const char *text, unsigned n)
+{
+    static_cast<std::string *>(ctx)->append(text, n);
+}
+
+std::string fmt(const char *f, ...) FORMAT_CHECK(1, 2);
+
+std::string fmt(const char *f, ...)
+{
+    std::string out;
+    va_list ap;
+    va_start(ap, f);
+    unsigned n = format_v(string_sink, &out, f, ap);
+    va_end(ap);
+    EXPECT_EQ(n, out.size()) << f;
+    return out;
+}
+
+TEST(Format, Conversions)
+{
+    EXPECT_EQ(fmt("plain text\n"), "plain text\n");
+    EXPECT_EQ(fmt("%s", "abc"), "abc");
+    EXPECT_EQ(fmt("%s", ""), "");
+    EXPECT_EQ(fmt("[%5s]", "ab"), "[   ab]");
+    EXPECT_EQ(fmt("[%-5s]", "ab"), "[ab   ]");
+    EXPECT_EQ(fmt("[%-25s]", "Jane Doe"), "[Jane Doe                 ]");
+    EXPECT_EQ(fmt("[%2s]", "abcdef"), "[abcdef]");
+    EXPECT_EQ(fmt("[%-2s]", "abcdef"), "[abcdef]");
+    EXPECT_EQ(fmt("[%40s]", "x"), "[" + std::string(39, ' ') + "x]");
+    EXPECT_EQ(fmt("%d", 0), "0");
+    EXPECT_EQ(fmt("%d", -1), "-1");
+    EXPECT_EQ(fmt("%d", 32767), "32767");
+    EXPECT_EQ(fmt("%d", INT_MAX), "2147483647");
+    EXPECT_EQ(fmt("%d", INT_MIN), "-2147483648");
+    EXPECT_EQ(fmt("[%5d]", -42), "[  -42]");
+    EXPECT_EQ(fmt("[%-5d]", -42), "[-42  ]");
+    EXPECT_EQ(fmt("[%1d]", 12345), "[12345]");
+    EXPECT_EQ(fmt("%u", 0u), "0");
+    EXPECT_EQ(fmt("%u", 65535u), "65535");
+    EXPECT_EQ(fmt("%u", UINT_MAX), "4294967295");
+    EXPECT_EQ(fmt("[%6u]", 9600u), "[  9600]");
+    EXPECT_EQ(fmt("%c", 'x'), "x");
+    EXPECT_EQ(fmt("[%3c]", 'x'), "[  x]");
+    EXPECT_EQ(fmt("[%-3c]", 'x'), "[x  ]");
+    EXPECT_EQ(fmt("%c", 0), std::string(1, '\0'));
+    EXPECT_EQ(fmt("%%"), "%");
+    EXPECT_EQ(fmt("100%% %s%d%%", "at ", 5), "100% at 5%");
+    EXPECT_EQ(fmt("%s: %s\n%s", "Host", "ALPHA", "End.\n"), "Host: ALPHA\nEnd.\n");
+}
+
+TEST(Format, IntoBuffer)
+{
+    char buf[8];
+    EXPECT_EQ(format_buf(buf, sizeof buf, "%s.MHS", "HOST"), 8u);
+    EXPECT_STREQ(buf, "HOST.MH");
+    EXPECT_EQ(format_buf(buf, sizeof buf, "%d", -7), 2u);
+    EXPECT_STREQ(buf, "-7");
+    EXPECT_EQ(format_buf(buf, 1, "%s", "abc"), 3u);
+    EXPECT_STREQ(buf, "");
+    EXPECT_EQ(format_buf(nullptr, 0, "%s%5d", "abc", 1), 8u);
+}
+
+} // namespace

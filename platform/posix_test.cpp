@@ -1,0 +1,183 @@
+// posix_test.cpp - the POSIX interface: DOS paths, letter case, read-only files, environment.
+#include "platform.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace {
+
+class PosixTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/posix_test.XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override
+    {
+        std::string cmd = "chmod -R u+w '" + dir + "' && rm -rf '" + dir + "'";
+        ASSERT_EQ(system(cmd.c_str()), 0);
+    }
+    std::string path(const std::string &rel) const { return dir + "/" + rel; }
+    void make_dir(const std::string &rel) const { ASSERT_EQ(mkdir(path(rel).c_str(), 0777), 0); }
+    void make_file(const std::string &rel, const std::string &bytes, mode_t mode = 0644) const
+    {
+        int fd = open(path(rel).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        close(fd);
+        ASSERT_EQ(chmod(path(rel).c_str(), mode), 0);
+    }
+    std::string contents(const std::string &rel) const
+    {
+        std::string out;
+        int fd = open(path(rel).c_str(), O_RDONLY);
+        if (fd < 0)
+            return "<missing>";
+        char buf[256];
+        ssize_t n;
+        while ((n = read(fd, buf, sizeof buf)) > 0)
+            out.append(buf, static_cast<size_t>(n));
+        close(fd);
+        return out;
+    }
+    // What sys_open_read finds at the DOS path (dir + "\" + rel), or "<none>".
+    std::string read_dos(const std::string &rel) const
+    {
+        std::string p = dir + "\\" + rel;
+        int h = sys_open_read(p.c_str());
+        if (h == NO_HANDLE)
+            return "<none>";
+        char buf[256];
+        int n = sys_read(h, buf, sizeof buf);
+        EXPECT_TRUE(sys_close(h));
+        return n < 0 ? "<failed>" : std::string(buf, static_cast<size_t>(n));
+    }
+    std::string dir;
+};
+
+TEST_F(PosixTest, DosPathsFindTheTreeBlindToCase)
+{
+    make_dir("MHS");
+    make_dir("MHS/MAIL");
+    make_dir("MHS/MAIL/PUBLIC");
+    make_file("MHS/MAIL/PUBLIC/NETDIR.TAB", "upper");
+    make_dir("lower");
+    make_file("lower/phone.txt", "lower");
+    EXPECT_EQ(read_dos("MHS\\MAIL\\PUBLIC\\NETDIR.TAB"), "upper");
+    EXPECT_EQ(read_dos("mhs\\Mail\\public\\netdir.tab"), "upper");
+    EXPECT_EQ(read_dos("MHS/mail\\PUBLIC/NetDir.Tab"), "upper");
+    EXPECT_EQ(read_dos("LOWER\\PHONE.TXT"), "lower");
+    EXPECT_EQ(read_dos("MHS\\MAIL\\PUBLIC\\NETDIR.TA"), "<none>");
+    EXPECT_EQ(read_dos("MHS\\MAIL\\NOPE\\NETDIR.TAB"), "<none>");
+    EXPECT_EQ(read_dos("MHS\\MAIL"), "<none>");
+    EXPECT_EQ(sys_create((dir + "\\MHS").c_str()), NO_HANDLE);
+}
+
+TEST_F(PosixTest, ExactNameWinsOverBlindMatch)
+{
+    make_file("a.txt", "small");
+    make_file("A.TXT", "big");
+    EXPECT_EQ(read_dos("a.txt"), "small");
+    EXPECT_EQ(read_dos("A.TXT"), "big");
+    // Of several blind matches the lowest by byte order is taken.
+    EXPECT_EQ(read_dos("a.TXT"), "big");
+}
+
+TEST_F(PosixTest, CreateEmptiesBlindMatchOrCreatesAsGiven)
+{
+    make_dir("Out");
+    make_file("Out/LM.NEW", "old", 0600);
+    int h = sys_create((dir + "\\out\\lm.new").c_str());
+    ASSERT_NE(h, NO_HANDLE);
+    EXPECT_TRUE(sys_write(h, "new", 3));
+    EXPECT_TRUE(sys_close(h));
+    EXPECT_EQ(contents("Out/LM.NEW"), "new");
+    EXPECT_EQ(contents("Out/lm.new"), "<missing>");
+    struct stat st;
+    ASSERT_EQ(stat(path("Out/LM.NEW").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    mode_t old_mask = umask(022);
+    h = sys_create((dir + "\\OUT\\Alpha.MHS").c_str());
+    umask(old_mask);
+    ASSERT_NE(h, NO_HANDLE);
+    EXPECT_TRUE(sys_close(h));
+    ASSERT_EQ(stat(path("Out/Alpha.MHS").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+// Checked before anything is emptied, and also when the tests run as root.
+TEST_F(PosixTest, CreateRefusesReadOnlyFile)
+{
+    make_file("RO.MHS", "keep", 0444);
+    EXPECT_EQ(sys_create(path("RO.MHS").c_str()), NO_HANDLE);
+    EXPECT_EQ(sys_create(path("ro.mhs").c_str()), NO_HANDLE);
+    EXPECT_EQ(contents("RO.MHS"), "keep");
+    make_file("GROUP.MHS", "", 0020);
+    int h = sys_create(path("GROUP.MHS").c_str());
+    if (h != NO_HANDLE) {
+        EXPECT_TRUE(sys_close(h));
+    }
+    EXPECT_EQ(h != NO_HANDLE, geteuid() == 0);
+}
+
+TEST_F(PosixTest, ReadRewindAndDevices)
+{
+    make_file("data", "0123456789");
+    int h = sys_open_read(path("data").c_str());
+    ASSERT_NE(h, NO_HANDLE);
+    char buf[16];
+    EXPECT_EQ(sys_read(h, buf, 4), 4);
+    EXPECT_EQ(sys_read(h, buf, sizeof buf), 6);
+    EXPECT_EQ(sys_read(h, buf, sizeof buf), 0);
+    EXPECT_TRUE(sys_rewind(h));
+    EXPECT_EQ(sys_read(h, buf, 3), 3);
+    EXPECT_EQ(std::string(buf, 3), "012");
+    EXPECT_FALSE(sys_write(h, "x", 1));
+    EXPECT_FALSE(sys_is_char_device(h));
+    EXPECT_TRUE(sys_close(h));
+    EXPECT_EQ(sys_open_read(dir.c_str()), NO_HANDLE);
+
+    int null_handle = sys_open_read("/dev/null");
+    ASSERT_NE(null_handle, NO_HANDLE);
+    EXPECT_TRUE(sys_is_char_device(null_handle));
+    EXPECT_TRUE(sys_close(null_handle));
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    EXPECT_FALSE(sys_is_char_device(fds[0]));
+    close(fds[0]);
+    close(fds[1]);
+}
+
+TEST_F(PosixTest, EnvironmentByExactName)
+{
+    ASSERT_EQ(setenv("PLATFORM_TEST_VAR", " a=b ", 1), 0);
+    ASSERT_EQ(setenv("PLATFORM_TEST_EMPTY", "", 1), 0);
+    ASSERT_NE(sys_getenv("PLATFORM_TEST_VAR"), nullptr);
+    EXPECT_STREQ(sys_getenv("PLATFORM_TEST_VAR"), " a=b ");
+    ASSERT_NE(sys_getenv("PLATFORM_TEST_EMPTY"), nullptr);
+    EXPECT_STREQ(sys_getenv("PLATFORM_TEST_EMPTY"), "");
+    EXPECT_EQ(sys_getenv("PLATFORM_TEST_VA"), nullptr);
+    EXPECT_EQ(sys_getenv("platform_test_var"), nullptr);
+    EXPECT_EQ(sys_getenv("PLATFORM_TEST_VAR "), nullptr);
+    unsetenv("PLATFORM_TEST_VAR");
+    unsetenv("PLATFORM_TEST_EMPTY");
+}
+
+TEST_F(PosixTest, ProgramPathNamesThisProgram)
+{
+    const char *p = sys_program_path();
+    ASSERT_NE(p, nullptr);
+    std::string s = p;
+    EXPECT_EQ(s.substr(s.rfind('/') + 1), "platform_test");
+}
+
+} // namespace
