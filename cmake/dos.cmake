@@ -1,0 +1,24 @@
+# MS-DOS build: each program is a .COM file linked by ld.lld, with no C library.
+enable_language(ASM)
+
+set(TOOLS_PLATFORM_SOURCES dos.cpp dos_runtime.cpp)
+set(DOS_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/platform/dos.ld)
+
+# The linker script places the start-up first at 100h, drops unused sections
+# and refuses an image whose code, data, .bss and stack pass the 64 KiB segment.
+set(CMAKE_CXX_LINK_EXECUTABLE
+    "<CMAKE_LINKER> -m elf_i386 --gc-sections -T ${DOS_LINKER_SCRIPT} <LINK_FLAGS> <OBJECTS> <LINK_LIBRARIES> -o <TARGET>")
+
+# Links a tool library with the platform into <NAME>.COM in the build directory.
+function(tools_add_program name tool_lib)
+    add_executable(${name} ${PROJECT_SOURCE_DIR}/platform/dos_start.S
+                           ${PROJECT_SOURCE_DIR}/platform/dos_start.cpp)
+    target_link_libraries(${name} PRIVATE ${tool_lib} platform)
+    string(TOUPPER ${name} upper)
+    set_target_properties(${name} PROPERTIES
+        OUTPUT_NAME ${upper}
+        SUFFIX .COM
+        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+        LINK_DEPENDS ${DOS_LINKER_SCRIPT})
+    target_link_options(${name} PRIVATE --oformat=binary -Map=${CMAKE_BINARY_DIR}/${upper}.map)
+endfunction()

@@ -1,0 +1,14 @@
+// dos.h - what the DOS start-up needs from the DOS platform implementation.
+#pragma once
+
+// Reads the DOS version and copies the environment, with the program path DOS 3
+// and later put behind it, into the program's own segment, where the tools'
+// near pointers can reach it. Ends the run when the segment has no room for it.
+void dos_start_up();
+
+// Byte off of the program segment prefix.
+unsigned char dos_psp_byte(unsigned off);
+
+// Defined in dos_start.S.
+extern "C" [[noreturn]] void dos_exit(int status);
+extern "C" [[noreturn]] void dos_no_memory();
