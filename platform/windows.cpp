@@ -1,0 +1,163 @@
+// windows.cpp - the operating system interface over the Win32 API (kernel32 only, no C runtime).
+#include "platform.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+// Handles 0 to 2 are the standard handles; files opened by the tools take the
+// slots of this table, numbered from 3. The tools hold at most three files open.
+constexpr int FIRST_FILE_HANDLE = 3;
+static HANDLE file_handles[8];
+
+static HANDLE win_handle(int handle)
+{
+    switch (handle) {
+    case STDIN_HANDLE:
+        return GetStdHandle(STD_INPUT_HANDLE);
+    case STDOUT_HANDLE:
+        return GetStdHandle(STD_OUTPUT_HANDLE);
+    case STDERR_HANDLE:
+        return GetStdHandle(STD_ERROR_HANDLE);
+    }
+    unsigned slot = unsigned(handle - FIRST_FILE_HANDLE);
+    if (slot < sizeof file_handles / sizeof file_handles[0] && file_handles[slot] != nullptr)
+        return file_handles[slot];
+    return INVALID_HANDLE_VALUE;
+}
+
+static int add_handle(HANDLE h)
+{
+    if (h == INVALID_HANDLE_VALUE)
+        return NO_HANDLE;
+    for (unsigned slot = 0; slot < sizeof file_handles / sizeof file_handles[0]; ++slot) {
+        if (file_handles[slot] == nullptr) {
+            file_handles[slot] = h;
+            return FIRST_FILE_HANDLE + int(slot);
+        }
+    }
+    CloseHandle(h);
+    return NO_HANDLE;
+}
+
+int sys_open_read(const char *path)
+{
+    return add_handle(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+int sys_create(const char *path)
+{
+    // OPEN_ALWAYS leaves an existing file's attributes as they are (CREATE_ALWAYS
+    // would replace them, and refuses hidden files); the file is then emptied.
+    // The sharing is the one the C runtime's fopen gives. The attribute test
+    // refuses a read-only file also where the system would let its owner write it.
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return NO_HANDLE;
+    HANDLE h = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE && !SetEndOfFile(h)) {
+        CloseHandle(h);
+        return NO_HANDLE;
+    }
+    return add_handle(h);
+}
+
+int sys_read(int handle, void *buf, unsigned n)
+{
+    DWORD count = 0;
+    if (!ReadFile(win_handle(handle), buf, n, &count, nullptr))
+        return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1; // the writer of a pipe has ended
+    return int(count);
+}
+
+bool sys_write(int handle, const void *buf, unsigned n)
+{
+    DWORD count = 0;
+    if (n == 0)
+        return true;
+    return WriteFile(win_handle(handle), buf, n, &count, nullptr) && count == n;
+}
+
+bool sys_rewind(int handle)
+{
+    return SetFilePointer(win_handle(handle), 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER;
+}
+
+bool sys_close(int handle)
+{
+    unsigned slot = unsigned(handle - FIRST_FILE_HANDLE);
+    if (slot < sizeof file_handles / sizeof file_handles[0])
+        file_handles[slot] = nullptr;
+    return CloseHandle(win_handle(handle)) != 0;
+}
+
+bool sys_is_char_device(int handle)
+{
+    return GetFileType(win_handle(handle)) == FILE_TYPE_CHAR;
+}
+
+static char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+}
+
+// The environment in the DOS (OEM) code page, converted once: NAME=value
+// entries, each ending with a zero byte, the block with an empty entry.
+static char *environment;
+
+static bool load_environment()
+{
+    wchar_t *wide = GetEnvironmentStringsW();
+    if (wide == nullptr)
+        return false;
+    int length = 0;
+    while (wide[length] != 0 || wide[length + 1] != 0)
+        ++length;
+    length += 2;
+    int size = WideCharToMultiByte(CP_OEMCP, 0, wide, length, nullptr, 0, nullptr, nullptr);
+    if (size > 0) {
+        environment = static_cast<char *>(HeapAlloc(GetProcessHeap(), 0, DWORD(size)));
+        if (environment != nullptr &&
+            WideCharToMultiByte(CP_OEMCP, 0, wide, length, environment, size, nullptr, nullptr) != size)
+            environment = nullptr;
+    }
+    FreeEnvironmentStringsW(wide);
+    return environment != nullptr;
+}
+
+// Windows matches variable names without regard to case, and cmd's SET keeps
+// the case in which a name was typed.
+const char *sys_getenv(const char *name)
+{
+    if (environment == nullptr && !load_environment())
+        return nullptr;
+    for (const char *entry = environment; *entry != 0;) {
+        // A name may begin with "=" (the hidden per-drive directories): the
+        // separator is the first "=" behind the name's first character.
+        const char *n = name;
+        const char *e = entry;
+        while (*n != 0 && lower(*n) == lower(*e)) {
+            ++n;
+            ++e;
+        }
+        if (*n == 0 && *e == '=' && e != entry)
+            return e + 1;
+        while (*entry != 0)
+            ++entry;
+        ++entry;
+    }
+    return nullptr;
+}
+
+const char *sys_program_path()
+{
+    static char path[MAX_PATH + 1];
+    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    return length == 0 || length >= sizeof path ? nullptr : path;
+}
+
+void sys_exit(int status)
+{
+    ExitProcess(UINT(status));
+}

@@ -1,0 +1,56 @@
+// windows_start.cpp - the programs' entry point on Windows: the command line split and the tool run.
+#include "cmdline.h"
+#include "platform.h"
+#include "stream.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+// Sized for the longest command line Windows passes (32767 characters), each
+// character taking up to two bytes in the code page and at least two
+// characters per argument.
+static char line[65536];
+static char program_name[sizeof line];
+static char arg_text[sizeof line];
+static char *args[sizeof line / 2 + 2];
+
+// Skips the program name as Windows itself does: a quoted name runs to the
+// next quote, an unquoted one to the first blank or tab.
+static const char *skip_program_name(const char *p)
+{
+    if (*p == '"') {
+        ++p;
+        while (*p != 0 && *p != '"')
+            ++p;
+        if (*p == '"')
+            ++p;
+    } else {
+        while (*p != 0 && *p != ' ' && *p != '\t')
+            ++p;
+    }
+    return p;
+}
+
+// The entry point; there is no C runtime to call it main. The command line,
+// the environment and file names are taken in the OEM code page, the DOS code
+// page in which batch files, list files and the console are written.
+extern "C" void windows_start()
+{
+    SetFileApisToOEM();
+    stream_start();
+    if (WideCharToMultiByte(CP_OEMCP, 0, GetCommandLineW(), -1, line, sizeof line, nullptr, nullptr) == 0)
+        line[0] = 0;
+    const char *tail = skip_program_name(line);
+    char *name = program_name;
+    for (const char *p = line; p < tail; ++p) {
+        if (*p != '"')
+            *name++ = *p;
+    }
+    *name = 0;
+    args[0] = program_name;
+    int count = split_command_line(tail, arg_text, sizeof arg_text, args + 1, int(sizeof args / sizeof args[0]) - 2);
+    if (count < 0) // not with these sizes
+        count = 0;
+    args[count + 1] = nullptr;
+    run_exit(tool_main(count + 1, args));
+}
