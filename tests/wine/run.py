@@ -23,6 +23,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import cases as case_files  # noqa: E402
 
 ROOT = "E2E"               # C:\E2E in the prefix
+# The programs lie where a blank in the path makes cmd quote their name; the
+# altered copies of the "corrupt" cases lie in the case's directory, unquoted.
+BIN = "PROGRAM FILES"
 CMD_LINE_LIMIT = 8191      # cmd's limit on a command line
 # Outside double quotes cmd takes these for itself unless a caret escapes them.
 CMD_SPECIAL = b"&|<>()^"
@@ -122,7 +125,7 @@ class Run:
             f.write(case.stdin)
         exe = case.tool.upper() + ".EXE"
         if case.program == "unstamped":
-            self.program = windows_path(ROOT, "BIN", "UNSTAMP", exe)
+            self.program = '"' + windows_path(ROOT, BIN, "UNSTAMP", exe) + '"'
         elif case.program == "corrupt":
             copy = os.path.join(self.scratch, "PROGRAM", exe)
             os.makedirs(os.path.dirname(copy))
@@ -134,7 +137,7 @@ class Run:
                 f.write(bytes([byte[0] ^ 0x01]))
             self.program = windows_path(ROOT, self.id, "PROGRAM", exe)
         else:
-            self.program = windows_path(ROOT, "BIN", exe)
+            self.program = '"' + windows_path(ROOT, BIN, exe) + '"'
         self.before = tree(self.scratch)
 
     def batch(self, names):
@@ -261,11 +264,11 @@ def main():
         prefix = os.path.join(scratch, "prefix")
         drive = os.path.join(prefix, "drive_c")
         os.makedirs(os.path.join(drive, ROOT, "IO"))
-        os.makedirs(os.path.join(drive, ROOT, "BIN", "UNSTAMP"))
+        os.makedirs(os.path.join(drive, ROOT, BIN, "UNSTAMP"))
         for tool, path in programs.items():
-            shutil.copyfile(path, os.path.join(drive, ROOT, "BIN", tool.upper() + ".EXE"))
+            shutil.copyfile(path, os.path.join(drive, ROOT, BIN, tool.upper() + ".EXE"))
         for tool, path in unstamped.items():
-            shutil.copyfile(path, os.path.join(drive, ROOT, "BIN", "UNSTAMP", tool.upper() + ".EXE"))
+            shutil.copyfile(path, os.path.join(drive, ROOT, BIN, "UNSTAMP", tool.upper() + ".EXE"))
 
         names = sorted({n for case in selected for n in case.env})
         # cmd's SET cannot make a variable with an empty value, so these come
