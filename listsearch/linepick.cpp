@@ -1,0 +1,56 @@
+// linepick.cpp - LINEPICK: prints the lines of a text list that hold a text, blind to case, and its colon lines.
+#include "integrity_check.h"
+#include "platform.h"
+#include "scan_list.h"
+#include "search_text.h"
+#include "stream.h"
+
+namespace {
+
+// Exit statuses, as README lists them; 1 (standard output cannot be written)
+// comes from the platform.
+enum { STATUS_OK = 0, STATUS_DAMAGED = 2, STATUS_USAGE = 9 };
+
+void show_usage()
+{
+    out_printf("%s\n\n", "LINEPICK 1.0  Text list search");
+    out_printf("LINEPICK  Utility to display text lines that match specified search text\n");
+    out_printf("  Syntax:   LINEPICK  SearchText\n");
+    out_printf("  Example:  LINEPICK  Kelverton\n");
+    out_printf("Quotes around SearchString is acceptable.\n");
+    out_printf("SearchString is not case sensitive.\n");
+    out_printf("It will look for the specified Search Text in the file specified by\n");
+    out_printf("the environment variable  LINEPICK.\n");
+    out_printf("Example command to set variable:    SET LINEPICK = H:\\PUBLIC\\INFO\\PHONE.TXT\n");
+}
+
+} // namespace
+
+const char stdout_error_message[] = "Error:  Could not write standard output\n";
+
+int tool_main(int argc, char **argv)
+{
+    if (!program_file_intact(sys_program_path())) {
+        out_printf("Error:  LINEPICK has been altered or damaged.\n");
+        return STATUS_DAMAGED;
+    }
+
+    // An argument is searched for whole, however long; only the prompt has a limit.
+    char typed[TYPED_TEXT_MAX + 1];
+    char *text = typed;
+    if (argc == 2)
+        text = argv[1];
+    else
+        read_search_text(typed);
+
+    out_printf("\n");
+    if (text[0] == '?' && text[1] == 0) {
+        show_usage();
+        return STATUS_USAGE;
+    }
+    if (text[0] != 0) {
+        upper_case(text);
+        scan_list(text);
+    }
+    return STATUS_OK;
+}

@@ -1,0 +1,38 @@
+// scan_list.cpp - the list scan: prints the list lines that hold the search text, and colon lines.
+#include "scan_list.h"
+
+#include "find_text.h"
+#include "platform.h"
+
+namespace {
+
+// Reading the list a block at a time; DOS keeps it in the program's one segment.
+unsigned char list_buf[4096];
+
+} // namespace
+
+void scan_list(const char *text)
+{
+    const char *path = sys_getenv("LINEPICK");
+    if (path == nullptr)
+        path = "C:\\@@UTL\\PHONE.TXT";
+    Stream list;
+    if (!stream_open(&list, path, list_buf, sizeof list_buf)) {
+        out_printf("Error:  Could not open %s\n", path);
+        return;
+    }
+    bool read_ok = print_matching_pieces(&list, text);
+    // Nothing was written to the list, so its close cannot lose anything.
+    stream_close(&list);
+    if (!read_ok)
+        out_printf("Error:  Could not read %s\n", path);
+}
+
+bool print_matching_pieces(Stream *list, const char *text)
+{
+    char piece[PIECE_MAX + 1];
+    while (stream_gets(list, piece, sizeof piece) > 0)
+        if (find_text(piece, text) > 0 || piece[0] == ':')
+            out_printf("%s", piece);
+    return !list->failed;
+}
