@@ -2,6 +2,7 @@
 enable_language(ASM)
 
 set(TOOLS_PLATFORM_SOURCES dos.cpp dos_runtime.cpp)
+set(CMAKE_EXECUTABLE_SUFFIX .COM)
 set(DOS_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/platform/dos.ld)
 
 # The linker script places the start-up first at 100h, drops unused sections
@@ -17,7 +18,6 @@ function(tools_add_program name tool_lib)
     string(TOUPPER ${name} upper)
     set_target_properties(${name} PROPERTIES
         OUTPUT_NAME ${upper}
-        SUFFIX .COM
         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
         LINK_DEPENDS ${DOS_LINKER_SCRIPT})
     target_link_options(${name} PRIVATE --oformat=binary -Map=${CMAKE_BINARY_DIR}/${upper}.map)

@@ -1,0 +1,367 @@
+#!/usr/bin/env python3
+"""Runs the end-to-end cases against the DOS programs, all in one DOSBox session.
+
+The host prepares drive C: beforehand: the programs under C:\\BIN, and per case
+a directory C:\\Tnnn with its standard input (STDIN) and its working directory
+OUTER\\INNER\\WORK holding the case's files. One batch file, RUN.BAT, then
+runs every case with its variables SET, its raw command line, standard input
+and output redirected to files, and records its ERRORLEVEL through the ladder
+EL.BAT. A marker file written at the very end, and a host-side timeout, tell a
+finished run from one that hung. Afterwards the host compares standard output,
+files and status byte for byte. Cases that need what DOSBox cannot give are
+listed as skipped, each with its reason.
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+import cases as case_files  # noqa: E402
+
+WORK = ("OUTER", "INNER", "WORK")
+TAIL_MAX = 126        # a DOS command tail, the blank after the program name included
+BATCH_SPECIALS = b"<>|"
+DOS_NAME_CHARS = set(b"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&'()-@^_`{}~")
+
+
+def is_8_3(name):
+    """Whether a path with "/" consists of upper-case 8.3 names only."""
+    for part in name.split("/"):
+        stem, dot, ext = part.partition(".")
+        if not stem or len(stem) > 8 or len(ext) > 3 or (dot and not ext) or "." in ext:
+            return False
+        if not set((stem + ext).encode("latin-1")) <= DOS_NAME_CHARS:
+            return False
+    return True
+
+
+def unsafe_in_batch(text):
+    """Why text cannot stand in a batch line unchanged, or None."""
+    if any(c in text for c in b"\r\n\0\x1a"):
+        return "holds a CR, LF, zero or Ctrl-Z byte, which a batch line cannot carry"
+    if any(c < 0x20 and c != 0x09 for c in text):
+        return "holds a control character, which the DOSBox shell does not pass on"
+    if any(c in text for c in BATCH_SPECIALS):
+        return "holds <, > or |, which the DOSBox shell takes for a redirection or a pipe"
+    return None
+
+
+def skip_reason(case, programs, unstamped, readonly_works):
+    if "dos" in case.skip:
+        return case.skip["dos"]
+    if case.tool not in programs:
+        return f"no DOS program given for {case.tool}"
+    if case.program == "unstamped" and case.tool not in unstamped:
+        return "no unstamped program given"
+    why = unsafe_in_batch(case.args)
+    if why:
+        return "the command line " + why
+    # The shell drops blanks and tabs at the end of a line; that matters only
+    # where they belong to an argument, inside an unclosed quote.
+    if case_files.split_command_line(case.args.rstrip(b" \t")) != case_files.split_command_line(case.args):
+        return "the command line ends in blanks inside a quote, which the DOSBox shell drops"
+    if 1 + len(case.args.rstrip(b" \t")) > TAIL_MAX:
+        return f"the command line is longer than the {TAIL_MAX} characters of a DOS command tail"
+    for name, value in case.env.items():
+        shown = name.decode("latin-1")
+        if name.upper() != name:
+            return f"variable {shown}: DOSBox SET upper-cases the name"
+        if value == b"":
+            return f"variable {shown}: DOSBox SET cannot set an empty value (it removes the variable)"
+        if value.rstrip(b" \t") != value:
+            return f"variable {shown}: DOSBox SET drops blanks at the end of the value"
+        why = unsafe_in_batch(name + value)
+        if why:
+            return f"variable {shown} " + why
+    if case.readonly and not readonly_works:
+        return "needs a read-only file: DOSBox ignores ATTRIB +R, and chattr +i is not available here"
+    for name in [n for n, _ in case.files] + case.dirs + list(case.expect) + case.absent:
+        if not is_8_3(name.upper()):
+            return f"{name} is not an 8.3 name"
+    return None
+
+
+def chattr_works(scratch):
+    """Whether files can be made immutable, which DOSBox honours as read-only."""
+    probe = os.path.join(scratch, "probe")
+    with open(probe, "wb"):
+        pass
+    try:
+        ok = subprocess.run(["chattr", "+i", probe], capture_output=True).returncode == 0
+    except OSError:
+        return False
+    if ok:
+        subprocess.run(["chattr", "-i", probe], capture_output=True)
+    os.remove(probe)
+    return ok
+
+
+def errorlevel_ladder():
+    """EL.BAT: appends "<its argument> <ERRORLEVEL>" to C:\\EL.TXT, in two steps of 16."""
+    lines = ["@echo off"]
+    for base in range(240, 0, -16):
+        lines.append(f"if errorlevel {base} goto h{base}")
+    lines.append("goto h0")
+    for base in range(0, 256, 16):
+        lines.append(f":h{base}")
+        for v in range(base, base + 16):
+            test = f"if errorlevel {v} " if v else ""
+            upper = f"if not errorlevel {v + 1} " if v < 255 else ""
+            lines.append(f"{test}{upper}echo %1 {v} >>C:\\EL.TXT")
+        lines.append("goto end")
+    lines.append(":end")
+    return "".join(line + "\r\n" for line in lines).encode("ascii")
+
+
+def batch_text(text):
+    return text.replace(b"%", b"%%")
+
+
+def corrupt_copy(src, dst):
+    """The program with one bit changed halfway through the file."""
+    data = bytearray(open(src, "rb").read())
+    data[len(data) // 2] ^= 0x01
+    with open(dst, "wb") as f:
+        f.write(data)
+
+
+def install_programs(root, programs, unstamped):
+    """C:\\BIN\\<NAME>.COM, and the unstamped and corrupt ones under BIN\\U and BIN\\X."""
+    dos = {}
+    for tool, path in programs.items():
+        name = tool.upper() + ".COM"
+        for sub, kind in (("", None), ("X", "corrupt")):
+            os.makedirs(os.path.join(root, "BIN", sub), exist_ok=True)
+            target = os.path.join(root, "BIN", sub, name)
+            if kind == "corrupt":
+                corrupt_copy(path, target)
+            else:
+                shutil.copyfile(path, target)
+            dos[(tool, kind)] = "C:\\BIN\\" + (sub + "\\" if sub else "") + name
+    for tool, path in unstamped.items():
+        os.makedirs(os.path.join(root, "BIN", "U"), exist_ok=True)
+        name = tool.upper() + ".COM"
+        shutil.copyfile(path, os.path.join(root, "BIN", "U", name))
+        dos[(tool, "unstamped")] = "C:\\BIN\\U\\" + name
+    return dos
+
+
+def tree(root):
+    found = set()
+    for top, dirs, files in os.walk(root):
+        for name in dirs + files:
+            found.add(os.path.relpath(os.path.join(top, name), root))
+    return found
+
+
+def find_blind(root, name):
+    """The path of name below root, each component matched without regard to case."""
+    path = root
+    for part in name.split("/"):
+        try:
+            entries = os.listdir(path)
+        except OSError:
+            return None
+        match = next((e for e in entries if e.lower() == part.lower()), None)
+        if match is None:
+            return None
+        path = os.path.join(path, match)
+    return path
+
+
+def prepare_case(root, number, case, dos_programs, variables, immutable):
+    """Writes the case's files; returns its part of RUN.BAT and the files it starts with."""
+    tag = f"T{number:03d}"
+    case_dir = os.path.join(root, tag)
+    work = os.path.join(case_dir, *WORK)
+    os.makedirs(work)
+    for d in case.dirs:
+        os.makedirs(os.path.join(work, *d.upper().split("/")), exist_ok=True)
+    for name, content in case.files:
+        path = os.path.join(work, *name.upper().split("/"))
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(content)
+    with open(os.path.join(case_dir, "STDIN"), "wb") as f:
+        f.write(case.stdin)
+    for name in case.readonly:
+        path = os.path.join(work, *name.upper().split("/"))
+        subprocess.run(["chattr", "+i", path], check=True)
+        immutable.append(path)
+    before = tree(case_dir)
+
+    dos_dir = "\\" + tag + "\\" + "\\".join(WORK)
+    lines = [b"rem " + tag.encode() + b" " + case.tool.encode() + b"/" + case.name.encode("latin-1"),
+             b"cd " + dos_dir.encode()]
+    for name in variables:
+        lines.append(b"set " + name + b"=")
+    for name, value in case.env.items():
+        lines.append(b"set " + name + b"=" + batch_text(value))
+    program = dos_programs[(case.tool, case.program)].encode()
+    # Redirections directly behind the program name leave the tail as written:
+    # one blank and the arguments (the shell drops blanks at the end of the line).
+    tail = b" " + batch_text(case.args) if case.args else b""
+    lines.append(program + b"<\\" + tag.encode() + b"\\STDIN>\\" + tag.encode() + b"\\STDOUT" + tail)
+    lines.append(b"call C:\\EL.BAT " + tag.encode())
+    return tag, b"".join(line + b"\r\n" for line in lines), before
+
+
+def check_case(root, tag, case, statuses, before):
+    case_dir = os.path.join(root, tag)
+    work = os.path.join(case_dir, *WORK)
+    problems = []
+    if tag not in statuses:
+        return ["no ERRORLEVEL recorded: the run hung or DOSBox stopped before this case"]
+    if statuses[tag] != case.status:
+        problems.append(f"status {statuses[tag]}, expected {case.status}")
+    stdout_path = os.path.join(case_dir, "STDOUT")
+    out = open(stdout_path, "rb").read() if os.path.exists(stdout_path) else None
+    if out is None:
+        problems.append("no standard output file: the program did not run")
+    elif out != case.stdout:
+        problems.append("standard output differs: " + case_files.first_difference(case.stdout, out))
+    made = {"STDOUT"}
+    for name, content in case.expect.items():
+        path = find_blind(work, name)
+        if path is None or not os.path.isfile(path):
+            problems.append(f"file {name} missing")
+            continue
+        made.add(os.path.relpath(path, case_dir))
+        with open(path, "rb") as f:
+            actual = f.read()
+        if actual != content:
+            problems.append(f"file {name} differs: " + case_files.first_difference(content, actual))
+    for name in case.absent:
+        if find_blind(work, name) is not None:
+            problems.append(f"file {name} exists")
+    extra = sorted(tree(case_dir) - before - made)
+    if extra:
+        problems.append(f"unexpected files: {extra}")
+    return problems
+
+
+def read_statuses(root):
+    statuses = {}
+    path = os.path.join(root, "EL.TXT")
+    if os.path.exists(path):
+        for line in open(path, "rb").read().decode("latin-1").splitlines():
+            words = line.split()
+            if len(words) == 2 and words[1].isdigit():
+                statuses[words[0]] = int(words[1])
+    return statuses
+
+
+def run_dosbox(root, timeout, log_path):
+    conf = open(os.path.join(HERE, "dosbox.conf.in")).read().replace("{mount}", root)
+    conf_path = os.path.join(root, "..", "dosbox.conf")
+    with open(conf_path, "w") as f:
+        f.write(conf)
+    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+    dosbox = shutil.which("dosbox")
+    if dosbox is None:
+        raise SystemExit("dosbox not found: install the dosbox package")
+    start = time.monotonic()
+    with open(log_path, "wb") as log:
+        proc = subprocess.Popen([dosbox, "-conf", conf_path], stdout=log, stderr=subprocess.STDOUT,
+                                stdin=subprocess.DEVNULL, env=env, cwd=os.path.dirname(conf_path))
+        try:
+            proc.wait(timeout=timeout)
+            timed_out = False
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+            timed_out = True
+    return timed_out, time.monotonic() - start
+
+
+def pairs(values):
+    out = {}
+    for v in values:
+        tool, _, path = v.partition("=")
+        out[tool] = os.path.abspath(path)
+    return out
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--program", action="append", default=[], help="TOOL=PATH of the .COM program")
+    ap.add_argument("--unstamped", action="append", default=[], help="TOOL=PATH without integrity stamp")
+    ap.add_argument("--timeout", type=float, default=240, help="seconds before DOSBox counts as hung")
+    ap.add_argument("--keep", help="prepare drive C: in this (new) directory and leave it there")
+    ap.add_argument("-k", dest="only", help="run only cases whose name contains this")
+    ap.add_argument("files", nargs="+")
+    opts = ap.parse_args()
+    programs, unstamped = pairs(opts.program), pairs(opts.unstamped)
+
+    scratch = os.path.abspath(opts.keep) if opts.keep else tempfile.mkdtemp(prefix="dosbox-e2e-")
+    root = os.path.join(scratch, "C")
+    os.makedirs(root)
+    readonly_works = chattr_works(scratch)
+    immutable = []
+    try:
+        dos_programs = install_programs(root, programs, unstamped)
+        all_cases = [c for path in opts.files for c in case_files.load(path)
+                     if not opts.only or opts.only in c.name]
+        variables = sorted({name for c in all_cases for name in c.env if name.upper() == name})
+        runs, skipped = [], []
+        for case in all_cases:
+            why = skip_reason(case, programs, unstamped, readonly_works)
+            if why:
+                skipped.append((case, why))
+            else:
+                runs.append(case)
+        if len(runs) > 999:
+            raise SystemExit("more than 999 cases: the case directories are numbered T001 to T999")
+
+        batch = [b"@echo off\r\n"]
+        prepared = []
+        for number, case in enumerate(runs, 1):
+            tag, text, before = prepare_case(root, number, case, dos_programs, variables, immutable)
+            batch.append(text)
+            prepared.append((tag, case, before))
+        batch.append(b"cd \\\r\necho done >C:\\DONE.TXT\r\n")
+        with open(os.path.join(root, "RUN.BAT"), "wb") as f:
+            f.write(b"".join(batch))
+        with open(os.path.join(root, "EL.BAT"), "wb") as f:
+            f.write(errorlevel_ladder())
+
+        log_path = os.path.join(scratch, "dosbox.log")
+        timed_out, seconds = run_dosbox(root, opts.timeout, log_path)
+        finished = os.path.exists(os.path.join(root, "DONE.TXT"))
+        statuses = read_statuses(root)
+
+        passed = failed = 0
+        for tag, case, before in prepared:
+            problems = check_case(root, tag, case, statuses, before)
+            if problems:
+                failed += 1
+                print(f"FAIL {case.tool}/{case.name} ({case.where}, C:\\{tag})")
+                for p in problems:
+                    print("    " + p)
+            else:
+                passed += 1
+                print(f"ok   {case.tool}/{case.name}")
+        for case, why in skipped:
+            print(f"SKIP {case.tool}/{case.name}: {why}")
+        if timed_out:
+            print(f"DOSBox did not finish within {opts.timeout:.0f} s and was stopped")
+        elif not finished:
+            print("DOSBox ended before the batch file reached its end")
+        print(f"{passed} passed, {failed} failed, {len(skipped)} skipped "
+              f"({len(prepared)} cases in one DOSBox run of {seconds:.1f} s)")
+        ok = passed and not failed and finished and not timed_out
+        return 0 if ok else 1
+    finally:
+        for path in immutable:
+            subprocess.run(["chattr", "-i", path], capture_output=True)
+        if not opts.keep:
+            shutil.rmtree(scratch, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
