@@ -1,0 +1,11 @@
+// status.h - the exit statuses of TABSCAN, as batch files test them with ERRORLEVEL.
+#pragma once
+
+enum : int {
+    STATUS_DONE = 0,        // the record pass ran to its end and both files were written
+    STATUS_NO_STDOUT = 1,   // standard output cannot be written (the platform ends the run)
+    STATUS_REPORT_FILE = 6, // the host report file cannot be created or written
+    STATUS_FAILED = 8,      // MV not set; NETDIR.TAB cannot be opened or read, or is
+                            // shorter than one record; LM.NEW cannot be created or written
+    STATUS_USAGE = 9,       // the usage screen was shown
+};
