@@ -173,6 +173,7 @@ bool stream_create(Stream *s, const char *path, unsigned char *buf, unsigned siz
     if (handle == NO_HANDLE)
         return false;
     init(s, handle, true, buf, size);
+    unregister_output(s); // a stream created again without a close stays listed once
     if (!register_output(s)) {
         sys_close(handle);
         return false;

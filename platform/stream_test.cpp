@@ -132,12 +132,12 @@ TEST_F(StreamTest, NothingBehindCtrlZIsRead)
     char line[16];
     EXPECT_EQ(stream_gets(&s, line, sizeof line), 2u);
     EXPECT_STREQ(line, "ok");
-    // The stream must not touch the pipe again: a read would block or take "later".
+    // The stream must not touch the pipe again: a read would take "later".
     ASSERT_EQ(write(fds[1], "later", 5), 5);
+    close(fds[1]);
     EXPECT_EQ(stream_gets(&s, line, sizeof line), 0u);
     EXPECT_EQ(stream_getc(&s), -1);
     EXPECT_FALSE(s.failed);
-    close(fds[1]);
     char rest[16];
     EXPECT_EQ(read(fds[0], rest, sizeof rest), 5);
     close(fds[0]);
@@ -267,7 +267,9 @@ TEST_F(StreamTest, StandardOutputFlushesEachCallOnlyOnACharacterDevice)
         {
             start_stdout_on("/dev/null");
             out_printf("a\n");
-            run_exit(std_out.flush_each_call && std_out.len == 0 ? 3 : 4);
+            bool flushed = std_out.flush_each_call && std_out.len == 0;
+            stream_printf(&std_out, "b\n");
+            run_exit(flushed && std_out.len == 0 ? 3 : 4);
         },
         ::testing::ExitedWithCode(3), "");
 }
