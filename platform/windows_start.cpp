@@ -31,11 +31,19 @@ static const char *skip_program_name(const char *p)
     return p;
 }
 
+// The linker lists the global constructors between a -1 and a 0 entry.
+extern "C" void (*__CTOR_LIST__[])();
+
 // The entry point; there is no C runtime to call it main. The command line,
 // the environment and file names are taken in the OEM code page, the DOS code
 // page in which batch files, list files and the console are written.
 extern "C" void windows_start()
 {
+    unsigned constructors = 0;
+    while (__CTOR_LIST__[constructors + 1] != nullptr)
+        ++constructors;
+    for (; constructors > 0; --constructors) // in the order the C runtime runs them
+        __CTOR_LIST__[constructors]();
     SetFileApisToOEM();
     stream_start();
     if (WideCharToMultiByte(CP_OEMCP, 0, GetCommandLineW(), -1, line, sizeof line, nullptr, nullptr) == 0)
