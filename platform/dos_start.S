@@ -135,6 +135,8 @@ no_memory_text:
         .globl  dos_stack_top
 dos_stack_top:
         .long   0
+        .globl  dos_saved_vectors       # INT 0 and INT 6 as found at start, for tests
+dos_saved_vectors:
 old_int0:
         .long   0
 old_int6:

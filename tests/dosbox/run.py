@@ -174,9 +174,12 @@ def find_blind(root, name):
     return path
 
 
-def prepare_case(root, number, case, dos_programs, variables, immutable):
-    """Writes the case's files; returns its part of RUN.BAT and the files it starts with."""
-    tag = f"T{number:03d}"
+def prepare_case(root, tag, case, steps, variables, immutable):
+    """Writes the case's files; returns its part of RUN.BAT and the files it starts with.
+
+    steps: batch lines (bytes) and program runs (DOS path, raw command line).
+    The runs append to one standard output file; the ERRORLEVEL recorded is
+    that of the last run, and the lines behind it run after the recording."""
     case_dir = os.path.join(root, tag)
     work = os.path.join(case_dir, *WORK)
     os.makedirs(work)
@@ -202,13 +205,58 @@ def prepare_case(root, number, case, dos_programs, variables, immutable):
         lines.append(b"set " + name + b"=")
     for name, value in case.env.items():
         lines.append(b"set " + name + b"=" + batch_text(value))
-    program = dos_programs[(case.tool, case.program)].encode()
-    # Redirections directly behind the program name leave the tail as written:
-    # one blank and the arguments (the shell drops blanks at the end of the line).
-    tail = b" " + batch_text(case.args) if case.args else b""
-    lines.append(program + b"<\\" + tag.encode() + b"\\STDIN>\\" + tag.encode() + b"\\STDOUT" + tail)
-    lines.append(b"call C:\\EL.BAT " + tag.encode())
-    return tag, b"".join(line + b"\r\n" for line in lines), before
+    last_run = max(i for i, step in enumerate(steps) if isinstance(step, tuple))
+    redirect = b">"
+    for i, step in enumerate(steps):
+        if isinstance(step, bytes):
+            lines.append(step)
+            continue
+        program, args = step
+        # Redirections directly behind the program name leave the tail as written:
+        # one blank and the arguments (the shell drops blanks at the end of the line).
+        tail = b" " + batch_text(args) if args else b""
+        lines.append(program.encode() + b"<\\" + tag.encode() + b"\\STDIN" + redirect +
+                     b"\\" + tag.encode() + b"\\STDOUT" + tail)
+        redirect = b">>"
+        if i == last_run:
+            lines.append(b"call C:\\EL.BAT " + tag.encode())
+    return b"".join(line + b"\r\n" for line in lines), before
+
+
+def platform_checks(dos_programs):
+    """What the DOS start-up adds to the tools' cases: fault traps, the program
+    path and its absence on DOS 2, exact variable lookup. (Case, steps) pairs."""
+    probe = dos_programs.get(("probe", None))
+    checks = []
+
+    def check(name, steps, status, stdout, **fields):
+        untracked = fields.pop("untracked", ())
+        case = case_files.Case(name=name, tool="dos", where="run.py", status=status, stdout=stdout, **fields)
+        case.untracked = untracked
+        checks.append((case, steps))
+
+    if probe:
+        check("divide-error-ends-the-run", [(probe, b"D")], 240, b"")
+        check("invalid-opcode-ends-the-run", [(probe, b"U")], 246, b"")
+        check("fault-vectors-restored-at-every-exit",
+              [(probe, b"V"), (probe, b"D"), (probe, b"U"), (probe, b"P"), (probe, b"V")], 0,
+              b"recorded\r\nC:\\BIN\\DOSPROBE.COM\r\nsame\r\n", untracked={"VECTORS.TXT"})
+        check("program-path-absent-on-dos-2", [b"ver set 2 11", (probe, b"P"), b"ver set 5 0"], 0,
+              b"(none)\r\n")
+        check("variables-found-by-exact-name",
+              [(probe, b"E MV"), (probe, b"E MVX"), (probe, b"E M"), (probe, b"E mv")], 0,
+              b"[=x]\r\n[  abc]\r\nunset\r\nunset\r\n", env={b"MV": b"=x", b"MVX": b"  abc"})
+    if ("linepick", None) in dos_programs:
+        check("linepick-check-fails-on-dos-2",
+              [b"ver set 2 11", (dos_programs[("linepick", None)], b"kel"), b"ver set 5 0"], 2,
+              b"Error:  LINEPICK has been altered or damaged.\r\n")
+    if ("tabscan", None) in dos_programs:
+        check("tabscan-reads-without-sharing-on-dos-2",
+              [b"ver set 2 11", (dos_programs[("tabscan", None)], b""), b"ver set 5 0"], 0,
+              b"HostName    : HUB\r\nEnd.\r\n", env={b"MV": b"ROOT\\"},
+              files=[("ROOT/MHS/MAIL/PUBLIC/NETDIR.TAB", case_files.records.host(name=b"HUB"))],
+              untracked={"LM.NEW", "HUB.MHS"})
+    return checks
 
 
 def check_case(root, tag, case, statuses, before):
@@ -225,7 +273,7 @@ def check_case(root, tag, case, statuses, before):
         problems.append("no standard output file: the program did not run")
     elif out != case.stdout:
         problems.append("standard output differs: " + case_files.first_difference(case.stdout, out))
-    made = {"STDOUT"}
+    made = {"STDOUT"} | {os.path.join(*WORK, name) for name in getattr(case, "untracked", ())}
     for name, content in case.expect.items():
         path = find_blind(work, name)
         if path is None or not os.path.isfile(path):
@@ -291,6 +339,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--program", action="append", default=[], help="TOOL=PATH of the .COM program")
     ap.add_argument("--unstamped", action="append", default=[], help="TOOL=PATH without integrity stamp")
+    ap.add_argument("--probe", help="PATH of the DOS probe program for the start-up checks")
     ap.add_argument("--timeout", type=float, default=240, help="seconds before DOSBox counts as hung")
     ap.add_argument("--keep", help="prepare drive C: in this (new) directory and leave it there")
     ap.add_argument("-k", dest="only", help="run only cases whose name contains this")
@@ -305,23 +354,29 @@ def main():
     immutable = []
     try:
         dos_programs = install_programs(root, programs, unstamped)
+        if opts.probe:
+            shutil.copyfile(opts.probe, os.path.join(root, "BIN", "DOSPROBE.COM"))
+            dos_programs[("probe", None)] = "C:\\BIN\\DOSPROBE.COM"
         all_cases = [c for path in opts.files for c in case_files.load(path)
                      if not opts.only or opts.only in c.name]
-        variables = sorted({name for c in all_cases for name in c.env if name.upper() == name})
         runs, skipped = [], []
         for case in all_cases:
             why = skip_reason(case, programs, unstamped, readonly_works)
             if why:
                 skipped.append((case, why))
             else:
-                runs.append(case)
+                runs.append((case, [(dos_programs[(case.tool, case.program)], case.args)]))
+        if not opts.only:
+            runs += platform_checks(dos_programs)
+        variables = sorted({name for c, _ in runs for name in c.env})
         if len(runs) > 999:
             raise SystemExit("more than 999 cases: the case directories are numbered T001 to T999")
 
         batch = [b"@echo off\r\n"]
         prepared = []
-        for number, case in enumerate(runs, 1):
-            tag, text, before = prepare_case(root, number, case, dos_programs, variables, immutable)
+        for number, (case, steps) in enumerate(runs, 1):
+            tag = f"T{number:03d}"
+            text, before = prepare_case(root, tag, case, steps, variables, immutable)
             batch.append(text)
             prepared.append((tag, case, before))
         batch.append(b"cd \\\r\necho done >C:\\DONE.TXT\r\n")
