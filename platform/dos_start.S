@@ -7,7 +7,34 @@
         .section .text.dos_start, "ax", @progbits
         .globl  _start
 _start:
-        cli
+        # Only 8086 instructions until the processor is known to be an 80386: FLAGS
+        # bits 12-15 cannot be cleared on an 8086 or 80186, nor set on an 80286.
+        pushfw
+        popw    %ax
+        movw    %ax, %cx
+        andw    $0x0FFF, %ax
+        pushw   %ax
+        popfw
+        pushfw
+        popw    %ax
+        andw    $0xF000, %ax
+        cmpw    $0xF000, %ax
+        je      1f                      # short jumps: the near Jcc is an 80386 instruction
+        movw    %cx, %ax
+        orw     $0xF000, %ax
+        pushw   %ax
+        popfw
+        pushfw
+        popw    %ax
+        pushw   %cx
+        popfw
+        testw   $0xF000, %ax
+        jnz     2f
+1:      movw    $no_386_text, %dx
+        movw    $texts_end - no_386_text, %cx
+        jmp     cannot_run
+
+2:      cli
         movw    %cs, %ax
         movw    %ax, %ss
         movzwl  %sp, %esp               # DOS sets SP to the top of the memory it gave
@@ -72,12 +99,16 @@ exit_with_bl:
         int     $0x21
 
 # void dos_no_memory(): the segment holds no room for the stack or the environment.
+# Ends the run with status 255, as a processor older than the 80386 does.
         .globl  dos_no_memory
 dos_no_memory:
+        movw    $no_memory_text, %dx
+        movw    $no_386_text - no_memory_text, %cx
+cannot_run:                             # 8086 instructions only; the text goes to standard error
         movw    %cs, %ax
         movw    %ax, %ds
-        movw    $no_memory_text, %dx
-        movb    $0x09, %ah
+        movw    $2, %bx
+        movb    $0x40, %ah
         int     $0x21
         movb    $255, %bl
         jmp     exit_with_bl
@@ -128,7 +159,10 @@ restore_vectors:
 
         .section .rodata.dos_start, "a", @progbits
 no_memory_text:
-        .ascii  "Not enough memory\r\n$"
+        .ascii  "Not enough memory\r\n"
+no_386_text:
+        .ascii  "This program needs an 80386 or later\r\n"
+texts_end:
 
         .section .data.dos_start, "aw", @progbits
         .balign 4
