@@ -56,7 +56,7 @@ TEST_F(ScanListTest, PiecesOfLongLines)
     struct {
         const char *what;
         std::string list;
-        const char *text;
+        std::string text;
         std::string out;
     } cases[] = {
         {"248 characters arrive whole with the line end",
@@ -79,10 +79,10 @@ TEST_F(ScanListTest, PiecesOfLongLines)
          line_of(498, 'a') + ":" + line_of(101) + "\r\n", "A",
          line_of(498, 'a') + ":" + line_of(101) + "\r\n"},
         {"a piece is never longer than 249 characters",
-         line_of(249) + line_of(249) + "\r\n", std::string(250, 'X').c_str(), ""},
+         line_of(249) + line_of(249) + "\r\n", std::string(250, 'X'), ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(scan(c.list, c.text), c.out) << c.what;
+        EXPECT_EQ(scan(c.list, c.text.c_str()), c.out) << c.what;
 }
 
 TEST_F(ScanListTest, DosText)
