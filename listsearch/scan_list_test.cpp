@@ -2,6 +2,7 @@
 #include "scan_list.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -168,22 +169,22 @@ TEST_F(ScanListTest, AReadFailureAtTheStartIsReported)
 
 TEST_F(ScanListTest, AReadFailureInTheMiddleEndsThePieces)
 {
-    // The stream holds the list's first block; the next read fails, as on a
-    // network drive that goes away: its handle is closed behind the stream.
-    int handle = sys_open_read(write_file("PHONE.TXT", "").c_str());
-    ASSERT_NE(handle, NO_HANDLE);
-    ASSERT_TRUE(sys_close(handle));
+    // The stream holds the list's first block; its next read fails, as on a network
+    // drive that goes away. The handle is one that reads fail on: a directory's.
+    int handle = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(handle, 0);
     unsigned char buf[64];
     Stream list;
     stream_attach(&list, handle, false, buf, sizeof buf);
     // The block as a fill leaves it: line ends already turned into LF.
-    std::string translated = ": header\nKraus\nLind, Kra";
-    mem_copy(buf, translated.data(), static_cast<unsigned>(translated.size()));
-    list.len = static_cast<unsigned>(translated.size());
+    std::string block = ": header\nKraus\nLind, Kra";
+    mem_copy(buf, block.data(), static_cast<unsigned>(block.size()));
+    list.len = static_cast<unsigned>(block.size());
     capture_output();
     EXPECT_FALSE(print_matching_pieces(&list, "KRA"));
     // The part of a line read before the failure is a piece like any other.
     EXPECT_EQ(captured(), ": header\r\nKraus\r\nLind, Kra");
+    close(handle);
 }
 
 } // namespace
