@@ -1,0 +1,57 @@
+// fuzz_support.h - what the fuzz targets share: failing loudly, a private scratch directory,
+// input bytes taken as parameters, and feeding a pipe in chunks of chosen sizes.
+#pragma once
+#include <stddef.h>
+#include <stdint.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Prints what went wrong and aborts, so that libFuzzer keeps the input.
+void fuzz_check(bool ok, const char *what);
+
+// A directory of this process's own under the system's temporary directory,
+// made on first use and removed at exit.
+const std::string &fuzz_scratch_dir();
+
+void fuzz_write_file(const std::string &path, const void *data, size_t size);
+std::string fuzz_read_file(const std::string &path);
+
+// The characters a DOS text stream delivers for raw, worked out one byte at a time:
+// the first Ctrl-Z ends the text, a CR directly before an LF is dropped, every other
+// byte stays. The reference the stream readers are checked against.
+std::string naive_dos_text(const std::string &raw);
+
+// Text as a DOS text stream writes it: every LF becomes CR LF.
+std::string naive_dos_written(const std::string &text);
+
+// Takes parameters from the front of the input; past its end they read as zero.
+struct FuzzInput {
+    const uint8_t *data;
+    size_t size;
+    unsigned take_byte();
+    unsigned take_u16();
+    std::string rest();
+};
+
+// A small deterministic generator for choices that need not cost input bytes.
+struct FuzzRandom {
+    uint32_t state;
+    unsigned below(unsigned n); // 0 to n - 1
+};
+
+// Writes data into a new pipe from a second thread in chunks of the given sizes,
+// each only once the reader has taken all of the one before, so that every read
+// returns at most what is left of one chunk. Returns the read end.
+struct ChunkedPipe {
+    int read_fd = -1;
+    int write_fd = -1;
+    std::atomic<bool> reader_done{false};
+    std::thread writer;
+};
+void fuzz_pipe_start(ChunkedPipe *p, const std::string &data, const std::vector<unsigned> &chunks);
+// Stops the writer (the reader may have stopped early, at a Ctrl-Z), waits for it
+// and closes both ends.
+void fuzz_pipe_finish(ChunkedPipe *p);
