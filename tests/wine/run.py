@@ -27,6 +27,7 @@ ROOT = "E2E"               # C:\E2E in the prefix
 # altered copies of the "corrupt" cases lie in the case's directory, unquoted.
 BIN = "PROGRAM FILES"
 CMD_LINE_LIMIT = 8191      # cmd's limit on a command line
+DOS_STUB_TEXT = b"This program cannot be run in DOS mode"
 # Outside double quotes cmd takes these for itself unless a caret escapes them.
 CMD_SPECIAL = b"&|<>()^"
 
@@ -113,7 +114,12 @@ class Run:
         os.makedirs(self.work)
         for d in case.dirs:
             os.makedirs(os.path.join(self.work, d), exist_ok=True)
+        self.drive_files = []
         for name, content in case.files:
+            if name.upper().startswith("C:/"):
+                # Placed at the root of drive C: for the run of this case alone.
+                self.drive_files.append((name[3:].split("/"), content))
+                continue
             path = os.path.join(self.work, name)
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "wb") as f:
@@ -123,18 +129,24 @@ class Run:
             os.chmod(os.path.join(self.work, name), 0o444)
         with open(self.io_file("IN"), "wb") as f:
             f.write(case.stdin)
+        for i, (_, content) in enumerate(self.drive_files):
+            with open(self.io_file(f"D{i}"), "wb") as f:
+                f.write(content)
         exe = case.tool.upper() + ".EXE"
         if case.program == "unstamped":
             self.program = '"' + windows_path(ROOT, BIN, "UNSTAMP", exe) + '"'
         elif case.program == "corrupt":
             copy = os.path.join(self.scratch, "PROGRAM", exe)
             os.makedirs(os.path.dirname(copy))
-            shutil.copyfile(programs[case.tool], copy)
-            with open(copy, "r+b") as f:
-                f.seek(os.path.getsize(copy) // 2)
-                byte = f.read(1)
-                f.seek(-1, os.SEEK_CUR)
-                f.write(bytes([byte[0] ^ 0x01]))
+            with open(programs[case.tool], "rb") as f:
+                data = bytearray(f.read())
+            # A byte of the DOS stub's message: the integrity check reads it, the
+            # program never runs it, so the run shows what the check does alone.
+            at = data.find(DOS_STUB_TEXT)
+            at = at + 5 if at >= 0 else len(data) // 2
+            data[at] ^= 0x01
+            with open(copy, "wb") as f:
+                f.write(data)
             self.program = windows_path(ROOT, self.id, "PROGRAM", exe)
         else:
             self.program = '"' + windows_path(ROOT, BIN, exe) + '"'
@@ -156,9 +168,16 @@ class Run:
                 lines.append(cmd_text(b'set "' + name + b"=" + value + b'"'))
         # Wine's cmd takes "2>" only behind the program name; the blank it leaves
         # there is one more blank before the arguments.
+        removals = set()
+        for i, (parts, _) in enumerate(self.drive_files):
+            for depth in range(1, len(parts)):
+                lines.append(f"mkdir {windows_path(*parts[:depth])} 2>NUL".encode())
+            lines.append(f"copy /b {io}.D{i} {windows_path(*parts)} >NUL".encode())
+            removals.add(("rd /s /q " if len(parts) > 1 else "del ") + windows_path(parts[0]))
         command = f"<{io}.IN >{io}.OUT {self.program} 2>{io}.ERR".encode()
         lines.append(command + (b" " + cmd_text(case.args) if case.args else b""))
         lines.append(f">{io}.ST echo %ERRORLEVEL%".encode())
+        lines += [r.encode() for r in sorted(removals)]
         lines.append(b"endlocal")
         return lines
 
