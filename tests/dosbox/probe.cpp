@@ -5,6 +5,11 @@
 //   P       prints its program path     E NAME  prints the variable NAME
 //   V       compares the INT 0 and INT 6 vectors that the start-up found with
 //           those kept in VECTORS.TXT by the first run, which writes the file
+//   S FILE  puts the variables of FILE ("NAME=value" entries, each ended by a
+//           zero byte) into the environment of the command shell that started
+//           it, as they stand: SET upper-cases names and refuses empty values
+//   R FILE  takes the variables of FILE out of the shell's environment again
+#include "dos.h"
 #include "format.h"
 #include "platform.h"
 #include "stream.h"
@@ -16,6 +21,120 @@ extern "C" uint32_t dos_saved_vectors[2];
 const char stdout_error_message[] = "probe: cannot write standard output\n";
 
 namespace {
+
+uint8_t peek(uint16_t seg, unsigned off)
+{
+    uint8_t b;
+    asm volatile("movw %w[seg], %%fs\n\tmovb %%fs:(%k[off]), %[b]"
+                 : [b] "=q"(b)
+                 : [seg] "r"(seg), [off] "r"(off & 0xFFFFu));
+    return b;
+}
+
+void poke(uint16_t seg, unsigned off, uint8_t b)
+{
+    asm volatile("movw %w[seg], %%fs\n\tmovb %[b], %%fs:(%k[off])"
+                 :
+                 : [seg] "r"(seg), [off] "r"(off & 0xFFFFu), [b] "q"(b)
+                 : "memory");
+}
+
+unsigned peek16(uint16_t seg, unsigned off) { return peek(seg, off) | peek(seg, off + 1) << 8; }
+
+void far_move(uint16_t seg, unsigned dst, unsigned src, unsigned n)
+{
+    if (dst < src) {
+        for (unsigned i = 0; i < n; i++)
+            poke(seg, dst + i, peek(seg, src + i));
+    } else {
+        while (n-- > 0)
+            poke(seg, dst + n, peek(seg, src + n));
+    }
+}
+
+// An environment block: its strings end at a zero byte where the next would begin;
+// DOS 3 and later put a word count of 1 and a program path behind them.
+unsigned strings_end(uint16_t env)
+{
+    unsigned p = 0;
+    while (peek(env, p) != 0) {
+        while (peek(env, p) != 0)
+            p++;
+        p++;
+    }
+    return p;
+}
+
+unsigned block_end(uint16_t env)
+{
+    unsigned p = strings_end(env) + 1;
+    if (peek16(env, p) != 1)
+        return p;
+    p += 2;
+    while (peek(env, p) != 0)
+        p++;
+    return p + 1;
+}
+
+// Takes out the entry that begins with name_eq ("NAME=", n bytes), if there is one.
+void remove_entry(uint16_t env, const char *name_eq, unsigned n)
+{
+    for (unsigned p = 0; peek(env, p) != 0;) {
+        unsigned q = p;
+        while (peek(env, q) != 0)
+            q++;
+        bool same = q - p >= n;
+        for (unsigned i = 0; same && i < n; i++)
+            same = peek(env, p + i) == static_cast<uint8_t>(name_eq[i]);
+        if (same) {
+            far_move(env, p, q + 1, block_end(env) - (q + 1));
+            return;
+        }
+        p = q + 1;
+    }
+}
+
+int edit_shell_environment(const char *file, bool set)
+{
+    static char entries[1024];
+    const int in = sys_open_read(file);
+    if (in == NO_HANDLE)
+        return 3;
+    const int got = sys_read(in, entries, sizeof entries - 1);
+    sys_close(in);
+    if (got < 0)
+        return 3;
+    // PSP word 16h: the parent's PSP, whose word 2Ch is its environment; the
+    // memory control block in the paragraph before the block holds its size.
+    const uint16_t shell = static_cast<uint16_t>(dos_psp_byte(0x16) | dos_psp_byte(0x17) << 8);
+    const uint16_t env = static_cast<uint16_t>(peek16(shell, 0x2C));
+    const unsigned room = peek16(static_cast<uint16_t>(env - 1), 3) * 16;
+    for (int p = 0; p < got;) {
+        const char *entry = entries + p;
+        unsigned n = 0;
+        while (p + static_cast<int>(n) < got && entry[n] != 0)
+            n++;
+        p += static_cast<int>(n) + 1;
+        unsigned name_eq = 0;
+        while (name_eq < n && entry[name_eq] != '=')
+            name_eq++;
+        if (name_eq == n)
+            continue;
+        remove_entry(env, entry, name_eq + 1);
+        if (!set)
+            continue;
+        const unsigned at = strings_end(env), end = block_end(env);
+        if (end + n + 1 > room) {
+            out_printf("no room for %s\n", entry);
+            return 4;
+        }
+        far_move(env, at + n + 1, at, end - at);
+        for (unsigned i = 0; i < n; i++)
+            poke(env, at + i, static_cast<uint8_t>(entry[i]));
+        poke(env, at + n, 0);
+    }
+    return 0;
+}
 
 int compare_vectors()
 {
@@ -69,6 +188,9 @@ int tool_main(int argc, char **argv)
         return 0;
     case 'V':
         return compare_vectors();
+    case 'S':
+    case 'R':
+        return argc < 3 ? 1 : edit_shell_environment(argv[2], argv[1][0] == 'S');
     }
     return 1;
 }

@@ -6,7 +6,9 @@ a directory C:\\Tnnn with its standard input (STDIN) and its working directory
 OUTER\\INNER\\WORK holding the case's files. One batch file, RUN.BAT, then
 runs every case with its variables SET, its raw command line, standard input
 and output redirected to files, and records its ERRORLEVEL through the ladder
-EL.BAT. A marker file written at the very end, and a host-side timeout, tell a
+EL.BAT. Variables that SET cannot give as they stand (a lower-case name, an
+empty value, blanks at the end) the probe program writes straight into the
+shell's environment, and takes out again after the case. A marker file written at the very end, and a host-side timeout, tell a
 finished run from one that hung. Afterwards the host compares standard output,
 files and status byte for byte. Cases that need what DOSBox cannot give are
 listed as skipped, each with its reason.
@@ -51,7 +53,22 @@ def unsafe_in_batch(text):
     return None
 
 
-def skip_reason(case, programs, unstamped, readonly_works):
+def set_problem(name, value):
+    """Why a SET line in the batch file cannot give the variable as it stands, or None."""
+    shown = name.decode("latin-1")
+    if name.upper() != name:
+        return f"variable {shown}: DOSBox SET upper-cases the name"
+    if value == b"":
+        return f"variable {shown}: DOSBox SET cannot set an empty value (it removes the variable)"
+    if value.rstrip(b" \t") != value:
+        return f"variable {shown}: DOSBox SET drops blanks at the end of the value"
+    if len(name) + len(value) > TAIL_MAX:
+        return f"variable {shown}: a SET line this long does not fit a DOS command line"
+    why = unsafe_in_batch(name + value)
+    return f"variable {shown} " + why if why else None
+
+
+def skip_reason(case, programs, unstamped, readonly_works, probe):
     if "dos" in case.skip:
         return case.skip["dos"]
     if case.tool not in programs:
@@ -68,16 +85,10 @@ def skip_reason(case, programs, unstamped, readonly_works):
     if 1 + len(case.args.rstrip(b" \t")) > TAIL_MAX:
         return f"the command line is longer than the {TAIL_MAX} characters of a DOS command tail"
     for name, value in case.env.items():
-        shown = name.decode("latin-1")
-        if name.upper() != name:
-            return f"variable {shown}: DOSBox SET upper-cases the name"
-        if value == b"":
-            return f"variable {shown}: DOSBox SET cannot set an empty value (it removes the variable)"
-        if value.rstrip(b" \t") != value:
-            return f"variable {shown}: DOSBox SET drops blanks at the end of the value"
-        why = unsafe_in_batch(name + value)
-        if why:
-            return f"variable {shown} " + why
+        # The probe puts such variables into the shell's environment itself.
+        why = set_problem(name, value)
+        if why and (not probe or b"\0" in name + value):
+            return why
     if case.readonly and not readonly_works:
         return "needs a read-only file: DOSBox ignores ATTRIB +R, and chattr +i is not available here"
     for name in [n for n, _ in case.files] + case.dirs + list(case.expect) + case.absent:
@@ -174,7 +185,7 @@ def find_blind(root, name):
     return path
 
 
-def prepare_case(root, tag, case, steps, variables, immutable):
+def prepare_case(root, tag, case, steps, variables, immutable, probe):
     """Writes the case's files; returns its part of RUN.BAT and the files it starts with.
 
     steps: batch lines (bytes) and program runs (DOS path, raw command line).
@@ -196,15 +207,24 @@ def prepare_case(root, tag, case, steps, variables, immutable):
         path = os.path.join(work, *name.upper().split("/"))
         subprocess.run(["chattr", "+i", path], check=True)
         immutable.append(path)
-    before = tree(case_dir)
 
     dos_dir = "\\" + tag + "\\" + "\\".join(WORK)
     lines = [b"rem " + tag.encode() + b" " + case.tool.encode() + b"/" + case.name.encode("latin-1"),
              b"cd " + dos_dir.encode()]
     for name in variables:
         lines.append(b"set " + name + b"=")
+    raw = b""
     for name, value in case.env.items():
-        lines.append(b"set " + name + b"=" + batch_text(value))
+        if set_problem(name, value):
+            raw += name + b"=" + value + b"\0"
+        else:
+            lines.append(b"set " + name + b"=" + batch_text(value))
+    edit_env = b""
+    if raw:
+        with open(os.path.join(case_dir, "ENV"), "wb") as f:
+            f.write(raw)
+        edit_env = probe.encode() + b" %s \\" + tag.encode() + b"\\ENV"
+        lines.append(edit_env % b"S")
     last_run = max(i for i, step in enumerate(steps) if isinstance(step, tuple))
     redirect = b">"
     for i, step in enumerate(steps):
@@ -220,7 +240,9 @@ def prepare_case(root, tag, case, steps, variables, immutable):
         redirect = b">>"
         if i == last_run:
             lines.append(b"call C:\\EL.BAT " + tag.encode())
-    return b"".join(line + b"\r\n" for line in lines), before
+            if edit_env:
+                lines.append(edit_env % b"R")
+    return b"".join(line + b"\r\n" for line in lines), tree(case_dir)
 
 
 def platform_checks(dos_programs):
@@ -361,14 +383,15 @@ def main():
                      if not opts.only or opts.only in c.name]
         runs, skipped = [], []
         for case in all_cases:
-            why = skip_reason(case, programs, unstamped, readonly_works)
+            why = skip_reason(case, programs, unstamped, readonly_works, opts.probe)
             if why:
                 skipped.append((case, why))
             else:
                 runs.append((case, [(dos_programs[(case.tool, case.program)], case.args)]))
         if not opts.only:
             runs += platform_checks(dos_programs)
-        variables = sorted({name for c, _ in runs for name in c.env})
+        variables = sorted({name for c, _ in runs for name, value in c.env.items()
+                            if not set_problem(name, value)})
         if len(runs) > 999:
             raise SystemExit("more than 999 cases: the case directories are numbered T001 to T999")
 
@@ -376,7 +399,8 @@ def main():
         prepared = []
         for number, (case, steps) in enumerate(runs, 1):
             tag = f"T{number:03d}"
-            text, before = prepare_case(root, tag, case, steps, variables, immutable)
+            text, before = prepare_case(root, tag, case, steps, variables, immutable,
+                                        dos_programs.get(("probe", None)))
             batch.append(text)
             prepared.append((tag, case, before))
         batch.append(b"cd \\\r\necho done >C:\\DONE.TXT\r\n")
