@@ -1,5 +1,6 @@
 // windows.cpp - the operating system interface over the Win32 API (kernel32 only, no C runtime).
 #include "platform.h"
+#include "windows_text.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -97,6 +98,14 @@ bool sys_is_char_device(int handle)
     return GetFileType(win_handle(handle)) == FILE_TYPE_CHAR;
 }
 
+int to_dos_code_page(const wchar_t *text, int length, char *out, int size)
+{
+    int n = WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, text, length, out, size, nullptr, nullptr);
+    if (n == 0 && GetLastError() == ERROR_INVALID_FLAGS) // UTF-8, which has no best fit
+        n = WideCharToMultiByte(CP_OEMCP, 0, text, length, out, size, nullptr, nullptr);
+    return n;
+}
+
 static char lower(char c)
 {
     return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
@@ -115,11 +124,10 @@ static bool load_environment()
     while (wide[length] != 0 || wide[length + 1] != 0)
         ++length;
     length += 2;
-    int size = WideCharToMultiByte(CP_OEMCP, 0, wide, length, nullptr, 0, nullptr, nullptr);
+    int size = to_dos_code_page(wide, length, nullptr, 0);
     if (size > 0) {
         environment = static_cast<char *>(HeapAlloc(GetProcessHeap(), 0, DWORD(size)));
-        if (environment != nullptr &&
-            WideCharToMultiByte(CP_OEMCP, 0, wide, length, environment, size, nullptr, nullptr) != size)
+        if (environment != nullptr && to_dos_code_page(wide, length, environment, size) != size)
             environment = nullptr;
     }
     FreeEnvironmentStringsW(wide);

@@ -2,14 +2,15 @@
 #include "cmdline.h"
 #include "platform.h"
 #include "stream.h"
+#include "windows_text.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 // Sized for the longest command line Windows passes (32767 characters), each
-// character taking up to two bytes in the code page and at least two
-// characters per argument.
-static char line[65536];
+// character taking up to three bytes in the code page (UTF-8), and for at
+// least two bytes per argument.
+static char line[32767 * 3 + 1];
 static char program_name[sizeof line];
 static char arg_text[sizeof line];
 static char *args[sizeof line / 2 + 2];
@@ -46,7 +47,7 @@ extern "C" void windows_start()
         __CTOR_LIST__[constructors]();
     SetFileApisToOEM();
     stream_start();
-    if (WideCharToMultiByte(CP_OEMCP, 0, GetCommandLineW(), -1, line, sizeof line, nullptr, nullptr) == 0)
+    if (to_dos_code_page(GetCommandLineW(), -1, line, sizeof line) == 0)
         line[0] = 0;
     const char *tail = skip_program_name(line);
     char *name = program_name;
