@@ -42,6 +42,11 @@ def is_8_3(name):
     return True
 
 
+def drive_path(name):
+    """For a case file named C:/..., its path from the root of the DOS drive, else None."""
+    return name[3:].upper() if name.upper().startswith("C:/") else None
+
+
 def unsafe_in_batch(text):
     """Why text cannot stand in a batch line unchanged, or None."""
     if any(c in text for c in b"\r\n\0\x1a"):
@@ -92,7 +97,7 @@ def skip_reason(case, programs, unstamped, readonly_works, probe):
     if case.readonly and not readonly_works:
         return "needs a read-only file: DOSBox ignores ATTRIB +R, and chattr +i is not available here"
     for name in [n for n, _ in case.files] + case.dirs + list(case.expect) + case.absent:
-        if not is_8_3(name.upper()):
+        if not is_8_3(drive_path(name) or name.upper()):
             return f"{name} is not an 8.3 name"
     return None
 
@@ -196,11 +201,25 @@ def prepare_case(root, tag, case, steps, variables, immutable, probe):
     os.makedirs(work)
     for d in case.dirs:
         os.makedirs(os.path.join(work, *d.upper().split("/")), exist_ok=True)
+    # A file the case puts at the root of the drive is kept in the case directory
+    # and copied there only for the case's run, so that other cases do not see it.
+    to_root, from_root = [], []
     for name, content in case.files:
-        path = os.path.join(work, *name.upper().split("/"))
+        in_root = drive_path(name)
+        path = os.path.join(case_dir, "DRIVEC", *in_root.split("/")) if in_root else \
+            os.path.join(work, *name.upper().split("/"))
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
             f.write(content)
+        if in_root:
+            parts = in_root.split("/")
+            for i in range(1, len(parts)):
+                folder = "C:\\" + "\\".join(parts[:i])
+                to_root.append(b"md " + folder.encode())
+                from_root.insert(0, b"rd " + folder.encode())
+            dos_name = "\\".join(parts)
+            to_root.append(f"copy \\{tag}\\ROOT\\{dos_name} C:\\{dos_name}".encode())
+            from_root.insert(0, f"del C:\\{dos_name}".encode())
     with open(os.path.join(case_dir, "STDIN"), "wb") as f:
         f.write(case.stdin)
     for name in case.readonly:
@@ -219,6 +238,7 @@ def prepare_case(root, tag, case, steps, variables, immutable, probe):
             raw += name + b"=" + value + b"\0"
         else:
             lines.append(b"set " + name + b"=" + batch_text(value))
+    lines += to_root
     edit_env = b""
     if raw:
         with open(os.path.join(case_dir, "ENV"), "wb") as f:
@@ -242,6 +262,7 @@ def prepare_case(root, tag, case, steps, variables, immutable, probe):
             lines.append(b"call C:\\EL.BAT " + tag.encode())
             if edit_env:
                 lines.append(edit_env % b"R")
+            lines += from_root
     return b"".join(line + b"\r\n" for line in lines), tree(case_dir)
 
 
