@@ -218,7 +218,7 @@ def prepare_case(root, tag, case, steps, variables, immutable, probe):
                 to_root.append(b"md " + folder.encode())
                 from_root.insert(0, b"rd " + folder.encode())
             dos_name = "\\".join(parts)
-            to_root.append(f"copy \\{tag}\\ROOT\\{dos_name} C:\\{dos_name}".encode())
+            to_root.append(f"copy \\{tag}\\DRIVEC\\{dos_name} C:\\{dos_name}".encode())
             from_root.insert(0, f"del C:\\{dos_name}".encode())
     with open(os.path.join(case_dir, "STDIN"), "wb") as f:
         f.write(case.stdin)
