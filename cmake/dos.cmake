@@ -10,15 +10,23 @@ set(DOS_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/platform/dos.ld)
 set(CMAKE_CXX_LINK_EXECUTABLE
     "<CMAKE_LINKER> -m elf_i386 --gc-sections -T ${DOS_LINKER_SCRIPT} <LINK_FLAGS> <OBJECTS> <LINK_LIBRARIES> -o <TARGET>")
 
+# The file name of program <name> on DOS: upper case, as DOS shows it; also the
+# name a stamped copy should take.
+function(tools_program_file_name name out)
+    string(TOUPPER ${name} upper)
+    set(${out} ${upper}.COM PARENT_SCOPE)
+endfunction()
+
 # Links a tool library with the platform into <NAME>.COM in the build directory.
 function(tools_add_program name tool_lib)
     add_executable(${name} ${PROJECT_SOURCE_DIR}/platform/dos_start.S
                            ${PROJECT_SOURCE_DIR}/platform/dos_start.cpp)
     target_link_libraries(${name} PRIVATE ${tool_lib} platform)
-    string(TOUPPER ${name} upper)
+    tools_program_file_name(${name} file)
+    get_filename_component(stem ${file} NAME_WE)
     set_target_properties(${name} PROPERTIES
-        OUTPUT_NAME ${upper}
+        OUTPUT_NAME ${stem}
         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
         LINK_DEPENDS ${DOS_LINKER_SCRIPT})
-    target_link_options(${name} PRIVATE --oformat=binary -Map=${CMAKE_BINARY_DIR}/${upper}.map)
+    target_link_options(${name} PRIVATE --oformat=binary -Map=${CMAKE_BINARY_DIR}/${stem}.map)
 endfunction()
