@@ -29,6 +29,7 @@ class Case:
     fsize: int = None               # file-size limit for the run (POSIX)
     stdout_full: bool = False       # standard output on a full device (POSIX)
     program: str = None             # "corrupt" or "unstamped": another program file
+    untouched: list = field(default_factory=list)  # absolute paths the run must leave as they are (POSIX)
 
 
 _NAMESPACE = {name: getattr(records, name) for name in ("record", "host", "local", "remote", "crlf")}
@@ -119,6 +120,10 @@ def load(path):
             case.fsize = int(rest)
         elif key == "stdout-full":
             case.stdout_full = True
+        elif key == "untouched":
+            if not rest.startswith("/"):
+                raise SystemExit(f"{where}: untouched needs an absolute path")
+            case.untouched.append(rest)
         elif key == "program":
             if rest not in ("corrupt", "unstamped"):
                 raise SystemExit(f"{where}: program is corrupt or unstamped")
@@ -131,6 +136,9 @@ def load(path):
         if c.fsize is not None or c.stdout_full:
             for platform in ("dos", "windows"):
                 c.skip.setdefault(platform, "needs a POSIX file-size limit or /dev/full")
+        if c.untouched:
+            for platform in ("dos", "windows"):
+                c.skip.setdefault(platform, "checks a POSIX path outside the case's directory")
     return cases
 
 

@@ -68,6 +68,15 @@ def tree(root):
     return found
 
 
+def state(path):
+    """What a run must not change about a path outside its scratch root."""
+    try:
+        st = os.lstat(path)
+    except FileNotFoundError:
+        return None
+    return (st.st_mode, st.st_size, st.st_mtime_ns)
+
+
 def run_case(case, programs, unstamped):
     scratch = tempfile.mkdtemp(prefix="e2e-")
     try:
@@ -87,6 +96,7 @@ def run_case(case, programs, unstamped):
             f.write(case.stdin)
         program = program_for(case, programs, unstamped, scratch)
         before = tree(scratch)
+        outside = {path: state(path) for path in case.untouched}
 
         argv = [program.encode()] + case_files.split_command_line(case.args)
         with open(stdin_path, "rb") as stdin:
@@ -104,7 +114,9 @@ def run_case(case, programs, unstamped):
             problems.append(f"status {proc.returncode}, expected {case.status}")
         if out != case.stdout:
             problems.append("standard output differs: " + case_files.first_difference(case.stdout, out))
-        if proc.stderr and not case.stdout_full and case.fsize is None:
+        if b"Sanitizer" in proc.stderr or b"runtime error:" in proc.stderr:
+            problems.append(f"sanitizer report: {proc.stderr.decode('latin-1')}")
+        elif proc.stderr and not case.stdout_full and case.fsize is None:
             problems.append(f"unexpected standard error: {proc.stderr!r}")
         if case.stdout_full and b"\n" not in proc.stderr:
             problems.append(f"no message on standard error: {proc.stderr!r}")
@@ -125,6 +137,11 @@ def run_case(case, programs, unstamped):
         extra = sorted(tree(scratch) - before - made)
         if extra:
             problems.append(f"unexpected files: {extra}")
+        for path, was in outside.items():
+            if state(path) != was:
+                problems.append(f"{path} changed")
+                if was is None and os.path.isfile(path):
+                    os.remove(path)
         return problems
     finally:
         for top, dirs, _ in os.walk(scratch):
