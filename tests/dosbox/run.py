@@ -8,8 +8,9 @@ runs every case with its variables SET, its raw command line, standard input
 and output redirected to files, and records its ERRORLEVEL through the ladder
 EL.BAT. Variables that SET cannot give as they stand (a lower-case name, an
 empty value, blanks at the end) the probe program writes straight into the
-shell's environment, and takes out again after the case. A marker file written at the very end, and a host-side timeout, tell a
-finished run from one that hung. Afterwards the host compares standard output,
+shell's environment, and takes out again after the case. A marker file
+written at the very end, and a host-side timeout, tell a finished run from
+one that hung. Afterwards the host compares standard output,
 files and status byte for byte. Cases that need what DOSBox cannot give are
 listed as skipped, each with its reason.
 """
@@ -104,13 +105,12 @@ def skip_reason(case, programs, unstamped, readonly_works, probe):
 
 def chattr_works(scratch):
     """Whether files can be made immutable, which DOSBox honours as read-only."""
+    if shutil.which("chattr") is None:
+        return False
     probe = os.path.join(scratch, "probe")
     with open(probe, "wb"):
         pass
-    try:
-        ok = subprocess.run(["chattr", "+i", probe], capture_output=True).returncode == 0
-    except OSError:
-        return False
+    ok = subprocess.run(["chattr", "+i", probe], capture_output=True).returncode == 0
     if ok:
         subprocess.run(["chattr", "-i", probe], capture_output=True)
     os.remove(probe)
@@ -294,7 +294,7 @@ def platform_checks(dos_programs):
               [b"ver set 2 11", (dos_programs[("linepick", None)], b"kel"), b"ver set 5 0"], 2,
               b"Error:  LINEPICK has been altered or damaged.\r\n")
     if ("tabscan", None) in dos_programs:
-        check("tabscan-reads-without-sharing-on-dos-2",
+        check("tabscan-runs-on-dos-2",
               [b"ver set 2 11", (dos_programs[("tabscan", None)], b""), b"ver set 5 0"], 0,
               b"HostName    : HUB\r\nEnd.\r\n", env={b"MV": b"ROOT\\"},
               files=[("ROOT/MHS/MAIL/PUBLIC/NETDIR.TAB", case_files.records.host(name=b"HUB"))],
