@@ -11,6 +11,7 @@ namespace {
 // layout allows, then written as one piece. A text field runs on to byte 127 at the
 // latest (longest_text: UserName 127, FullName 118, Host 93, HostName 126, HostDesc
 // 107), and the widths 8 and 25 only pad shorter texts, never cut longer ones.
+// Each buffer holds its longest line and the zero byte behind it.
 // Host report file: the longest line is a remote user's, 17 ("Remote UserName: ")
 // + 127 + 8 ("  Full: ") + 118 + 8 ("  Host: ") + 93 + 1 (line end) = 372 characters.
 constexpr unsigned REPORT_LINE_SIZE = 17 + longest_text(USER_NAME) + 8 +
@@ -51,21 +52,28 @@ void write_host_block(Stream *report, const DirectoryRecord *r)
 {
     char *line = report_line;
     const unsigned size = sizeof report_line;
-    stream_write(report, line, format_buf(line, size, "HostName   : %s\n", field_text(r, HOST_NAME)));
-    stream_write(report, line, format_buf(line, size, "HostDesc   : %s\n", field_text(r, HOST_DESC)));
-    stream_write(report, line, format_buf(line, size, "WorkGroup  : %s\n", field_text(r, WORK_GROUP)));
-    stream_write(report, line,
-                 format_buf(line, size, "HostSerial : %s\n", field_text(r, HOST_SERIAL)));
-    stream_write(report, line, format_buf(line, size, "SMF Version: %d\n", field_s8(r, SMF_VERSION)));
-    stream_write(report, line,
-                 format_buf(line, size, "PrimaryHub : %s\n", field_text(r, PRIMARY_HUB)));
+    unsigned n = format_buf(line, size, "HostName   : %s\n", field_text(r, HOST_NAME));
+    stream_write(report, line, n);
+    n = format_buf(line, size, "HostDesc   : %s\n", field_text(r, HOST_DESC));
+    stream_write(report, line, n);
+    n = format_buf(line, size, "WorkGroup  : %s\n", field_text(r, WORK_GROUP));
+    stream_write(report, line, n);
+    n = format_buf(line, size, "HostSerial : %s\n", field_text(r, HOST_SERIAL));
+    stream_write(report, line, n);
+    n = format_buf(line, size, "SMF Version: %d\n", field_s8(r, SMF_VERSION));
+    stream_write(report, line, n);
+    n = format_buf(line, size, "PrimaryHub : %s\n", field_text(r, PRIMARY_HUB));
+    stream_write(report, line, n);
     put_text(report, "PassThruHub: ");
     put_text(report, field_u8(r, PASS_THRU_HUB) == 0 ? "Yes\n" : "No\n");
     put_text(report, "Host Type  : ");
     put_text(report, host_type_word(field_u8(r, HOST_TYPE)));
-    stream_write(report, line, format_buf(line, size, "Modem Type : %s\n", field_text(r, MODEM_TYPE)));
-    stream_write(report, line, format_buf(line, size, "Modem Port : %d\n", field_s16(r, MODEM_PORT)));
-    stream_write(report, line, format_buf(line, size, "Modem Speed: %u\n", field_u16(r, MODEM_SPEED)));
+    n = format_buf(line, size, "Modem Type : %s\n", field_text(r, MODEM_TYPE));
+    stream_write(report, line, n);
+    n = format_buf(line, size, "Modem Port : %d\n", field_s16(r, MODEM_PORT));
+    stream_write(report, line, n);
+    n = format_buf(line, size, "Modem Speed: %u\n", field_u16(r, MODEM_SPEED));
+    stream_write(report, line, n);
 }
 
 void write_user(Stream *report, Stream *users, const DirectoryRecord *r, const char *host_name)

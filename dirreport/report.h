@@ -20,8 +20,8 @@ void report_file_name(const char *host_name, char *name);
 // to the first short read: a host record gives its console line and host block, a
 // user record its report line and, unless its FullName begins with "-", its LM.NEW
 // line. host_name, shorter than HOST_NAME_SIZE, is the current host name when the
-// pass begins. A failed read or
-// write is reported on the console. Returns the exit status.
+// pass begins. A failed read or write is reported on the console. Returns the exit
+// status.
 int record_pass(int netdir, const char *path, const char *host_name, Stream *report,
                 const char *report_name, Stream *users);
 

@@ -81,7 +81,8 @@ TEST(RecordPass, ReportsAFailedRead)
     ASSERT_NE(netdir, NO_HANDLE);
     Stream report, users;
     unsigned char report_buf[64], users_buf[64];
-    ASSERT_TRUE(stream_create(&report, temp_path("HUB.MHS").c_str(), report_buf, sizeof report_buf));
+    ASSERT_TRUE(
+        stream_create(&report, temp_path("HUB.MHS").c_str(), report_buf, sizeof report_buf));
     ASSERT_TRUE(stream_create(&users, temp_path("LM.NEW").c_str(), users_buf, sizeof users_buf));
     PassRun run = run_pass(netdir, &report, &users);
     EXPECT_EQ(run.status, STATUS_FAILED);

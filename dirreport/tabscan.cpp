@@ -84,8 +84,10 @@ int tool_main(int argc, char **argv)
         out_printf("Error: %s is corrupted\n", path);
         return STATUS_FAILED;
     }
-    if (record_type(&first) == HOST_RECORD)
-        mem_copy(host_name, field_text(&first, HOST_NAME), str_len(field_text(&first, HOST_NAME)) + 1);
+    if (record_type(&first) == HOST_RECORD) {
+        const char *first_host = field_text(&first, HOST_NAME);
+        mem_copy(host_name, first_host, str_len(first_host) + 1);
+    }
 
     if (!stream_create(&users, "LM.NEW", users_buf, sizeof users_buf)) {
         out_printf("Error: Could not open LM.NEW\n");
