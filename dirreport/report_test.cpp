@@ -62,7 +62,7 @@ std::string read_back(const std::string &path)
 PassRun run_pass(int netdir, Stream *report, Stream *users)
 {
     std::string console_path = temp_path("console");
-    unsigned char console_buf[256];
+    static unsigned char console_buf[256];
     int console = sys_create(console_path.c_str());
     EXPECT_NE(console, NO_HANDLE);
     stream_attach(&std_out, console, true, console_buf, sizeof console_buf);
