@@ -135,8 +135,9 @@ on_break:
         ljmp    *%cs:old_int23
 
 # Writes the saved INT 0 and INT 6 vectors straight into the vector table, which
-# is also allowed where INT 21h may not be called. Keeps every register.
+# is also allowed where INT 21h may not be called. Keeps every register and the flags.
 restore_vectors:
+        pushfw
         cmpb    $0, %cs:vectors_hooked
         je      4f
         pushw   %ax
@@ -152,10 +153,10 @@ restore_vectors:
         movw    %ax, 0x18
         movw    %cs:old_int6 + 2, %ax
         movw    %ax, 0x1A
-        sti
         popw    %ds
         popw    %ax
-4:      ret
+4:      popfw
+        ret
 
         .section .rodata.dos_start, "a", @progbits
 no_memory_text:
