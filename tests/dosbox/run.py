@@ -16,6 +16,7 @@ listed as skipped, each with its reason.
 """
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -139,9 +140,12 @@ def batch_text(text):
 
 
 def corrupt_copy(src, dst):
-    """The program with one bit changed halfway through the file."""
+    """The program with one bit changed in the middle of its longest text, a
+    message: a changed instruction could derail the run before the check."""
     data = bytearray(open(src, "rb").read())
-    data[len(data) // 2] ^= 0x01
+    runs = [m.span() for m in re.finditer(rb"[ -~]{16,}", bytes(data))]
+    start, end = max(runs, key=lambda r: r[1] - r[0]) if runs else (0, len(data))
+    data[(start + end) // 2] ^= 0x01
     with open(dst, "wb") as f:
         f.write(data)
 
