@@ -9,6 +9,8 @@
 //           zero byte) into the environment of the command shell that started
 //           it, as they stand: SET upper-cases names and refuses empty values
 //   R FILE  takes the variables of FILE out of the shell's environment again
+//   F FILE  writes blocks of 512 bytes to FILE until a write fails (at most
+//           1024) and prints how many were written whole
 #include "dos.h"
 #include "format.h"
 #include "platform.h"
@@ -136,6 +138,20 @@ int edit_shell_environment(const char *file, bool set)
     return 0;
 }
 
+int fill_file(const char *path)
+{
+    static char block[512];
+    const int out = sys_create(path);
+    if (out == NO_HANDLE)
+        return 3;
+    unsigned n = 0;
+    while (n < 1024 && sys_write(out, block, sizeof block))
+        n++;
+    sys_close(out);
+    out_printf("%u blocks written\n", n);
+    return 0;
+}
+
 int compare_vectors()
 {
     char now[32];
@@ -188,6 +204,8 @@ int tool_main(int argc, char **argv)
         return 0;
     case 'V':
         return compare_vectors();
+    case 'F':
+        return argc < 3 ? 1 : fill_file(argv[2]);
     case 'S':
     case 'R':
         return argc < 3 ? 1 : edit_shell_environment(argv[2], argv[1][0] == 'S');

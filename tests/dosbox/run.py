@@ -171,6 +171,21 @@ def install_programs(root, programs, unstamped):
     return dos
 
 
+def empty_floppy():
+    """An empty FAT12 360 KB floppy image: 354 clusters of 1,024 bytes free."""
+    boot = bytearray(512)
+    boot[0:3] = b"\xeb\x3c\x90"
+    boot[3:11] = b"MSDOS5.0"
+    fields = [(11, 2, 512), (13, 1, 2), (14, 2, 1), (16, 1, 2), (17, 2, 112), (19, 2, 720),
+              (21, 1, 0xFD), (22, 2, 2), (24, 2, 9), (26, 2, 2), (38, 1, 0x29)]
+    for offset, size, value in fields:
+        boot[offset:offset + size] = value.to_bytes(size, "little")
+    boot[43:62] = b"NO NAME    FAT12   "
+    boot[510:512] = b"\x55\xaa"
+    fat = b"\xfd\xff\xff".ljust(2 * 512, b"\0")
+    return bytes(boot + fat + fat).ljust(720 * 512, b"\0")
+
+
 def tree(root):
     found = set()
     for top, dirs, files in os.walk(root):
@@ -290,6 +305,8 @@ def platform_checks(dos_programs):
               b"recorded\r\nC:\\BIN\\DOSPROBE.COM\r\nsame\r\n", untracked={"VECTORS.TXT"})
         check("program-path-absent-on-dos-2", [b"ver set 2 11", (probe, b"P"), b"ver set 5 0"], 0,
               b"(none)\r\n")
+        # Drive A: is an empty 360 KB floppy: 708 blocks fit, the 709th is short.
+        check("full-disk-makes-a-write-fail", [(probe, b"F A:\\FULL.DAT")], 0, b"708 blocks written\r\n")
         check("variables-found-by-exact-name",
               [(probe, b"E MV"), (probe, b"E MVX"), (probe, b"E M"), (probe, b"E mv")], 0,
               b"[=x]\r\n[  abc]\r\nunset\r\nunset\r\n", env={b"MV": b"=x", b"MVX": b"  abc"})
@@ -352,7 +369,11 @@ def read_statuses(root):
 
 
 def run_dosbox(root, timeout, log_path):
-    conf = open(os.path.join(HERE, "dosbox.conf.in")).read().replace("{mount}", root)
+    floppy = os.path.join(root, "..", "FLOPPY.IMG")
+    with open(floppy, "wb") as f:
+        f.write(empty_floppy())
+    conf = open(os.path.join(HERE, "dosbox.conf.in")).read()
+    conf = conf.replace("{mount}", root).replace("{floppy}", os.path.abspath(floppy))
     conf_path = os.path.join(root, "..", "dosbox.conf")
     with open(conf_path, "w") as f:
         f.write(conf)
