@@ -38,7 +38,7 @@ PLATFORMS = ("posix", "dos", "windows")
 
 def _value(text, where):
     try:
-        return eval(text, {"__builtins__": {}}, dict(_NAMESPACE))
+        return eval("(" + text + "\n)", {"__builtins__": {}}, dict(_NAMESPACE))
     except Exception as e:
         raise SystemExit(f"{where}: bad value {text!r}: {e}")
 
