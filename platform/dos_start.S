@@ -81,7 +81,7 @@ _start:
         movw    $__init_array_start, %si
 1:      cmpw    $__init_array_end, %si
         jae     2f
-        calll   *(%si)              # keeps ESI, as every cdecl function does
+        calll   *(%si)                  # keeps ESI, as every cdecl function does
         addw    $4, %si
         jmp     1b
 2:      calll   dos_main                # ends the run itself
