@@ -1,0 +1,99 @@
+"""Runs a built program as the fault tests need it: in a given directory, with only
+the given environment, standard output into a file, and its peak RSS.
+
+The peak RSS comes from GNU time, which forks the program from its own small
+process: a program started straight from Python would be charged the RSS of the
+Python process it was forked from, as the high-water mark survives exec.
+"""
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+from dataclasses import dataclass
+
+
+
+def _gnu_time():
+    path = shutil.which("time") or "/usr/bin/time"
+    try:
+        done = subprocess.run([path, "--version"], capture_output=True)
+        version = done.stdout + done.stderr
+    except OSError:
+        return None
+    return path if b"GNU" in version else None
+
+
+GNU_TIME = _gnu_time()
+
+
+@dataclass
+class Run:
+    status: int          # exit status, or minus the signal that ended the run
+    stdout: bytes
+    stderr: bytes
+    peak_rss_kb: int     # None when GNU time is not there to measure it
+    seconds: float
+
+
+def run(argv, cwd, env, stdin=b"", preexec_fn=None, stdout_path=None):
+    """Runs argv to its end. With stdout_path, standard output is left in that
+    file and not read, for outputs too large to hold twice."""
+    with tempfile.TemporaryDirectory(prefix="fault-io-") as io:
+        stdin_path = os.path.join(io, "stdin")
+        stderr_path = os.path.join(io, "stderr")
+        rss_path = os.path.join(io, "rss")
+        measured = GNU_TIME is not None
+        if measured:
+            argv = [GNU_TIME, "-f", "%M", "-o", rss_path] + list(argv)
+        out_path = stdout_path or os.path.join(io, "stdout")
+        with open(stdin_path, "wb") as f:
+            f.write(stdin)
+        with open(stdin_path, "rb") as i, open(out_path, "wb") as o, open(stderr_path, "wb") as e:
+            start = time.monotonic()
+            proc = subprocess.Popen(argv, cwd=cwd, env=env, stdin=i, stdout=o, stderr=e,
+                                    preexec_fn=preexec_fn)
+            status = proc.wait()
+            seconds = time.monotonic() - start
+        peak = None
+        if measured:
+            with open(rss_path, "rb") as f:
+                lines = f.read().split(b"\n")
+            # GNU time puts "Command terminated by signal N" above the figure.
+            signal = [line for line in lines if line.startswith(b"Command terminated by signal")]
+            if signal:
+                status = -int(signal[0].split()[-1])
+            peak = int([line for line in lines if line.strip()][-1])
+        with open(stderr_path, "rb") as f:
+            stderr = f.read()
+        stdout = None
+        if stdout_path is None:
+            with open(out_path, "rb") as f:
+                stdout = f.read()
+    return Run(status, stdout, stderr, peak, seconds)
+
+
+def sanitizer_report(stderr):
+    return b"Sanitizer" in stderr or b"runtime error:" in stderr
+
+
+class Table:
+    """Collects the outcome of each row and prints the table at the end."""
+
+    def __init__(self, title):
+        self.title = title
+        self.failures = 0
+        print(title)
+
+    def row(self, name, problems, note=""):
+        if problems:
+            self.failures += 1
+            print(f"FAIL {name}")
+            for p in problems:
+                print("    " + p)
+        else:
+            print(f"ok   {name}" + (f"  ({note})" if note else ""))
+
+    def exit_status(self):
+        print(f"{self.title}: {'all passed' if not self.failures else f'{self.failures} failed'}")
+        return 1 if self.failures else 0
