@@ -33,11 +33,7 @@ CMD_SPECIAL = b"&|<>()^"
 
 
 def find_program(*names):
-    for name in names:
-        found = shutil.which(name) if "/" not in name else (name if os.access(name, os.X_OK) else None)
-        if found:
-            return found
-    return None
+    return next(filter(None, map(shutil.which, names)), None)
 
 
 def cmd_text(text):
@@ -62,7 +58,8 @@ def cannot_give(case):
     if len(case.args) > CMD_LINE_LIMIT - 100:
         return "the command line is longer than cmd takes"
     for name, value in case.env.items():
-        if any(c in name + value for c in b"\r\n\0") or b"=" in name:
+        if any(c in name + value for c in b"\r\n\0") or b"=" in name or \
+                len(name + value) > CMD_LINE_LIMIT - 100:
             return "the environment holds what SET cannot give"
     return None
 
@@ -166,14 +163,14 @@ class Run:
         for name, value in case.env.items():
             if value != b"":
                 lines.append(cmd_text(b'set "' + name + b"=" + value + b'"'))
-        # Wine's cmd takes "2>" only behind the program name; the blank it leaves
-        # there is one more blank before the arguments.
         removals = set()
         for i, (parts, _) in enumerate(self.drive_files):
             for depth in range(1, len(parts)):
                 lines.append(f"mkdir {windows_path(*parts[:depth])} 2>NUL".encode())
             lines.append(f"copy /b {io}.D{i} {windows_path(*parts)} >NUL".encode())
             removals.add(("rd /s /q " if len(parts) > 1 else "del ") + windows_path(parts[0]))
+        # Wine's cmd takes "2>" only behind the program name; the blank it leaves
+        # there is one more blank before the arguments.
         command = f"<{io}.IN >{io}.OUT {self.program} 2>{io}.ERR".encode()
         lines.append(command + (b" " + cmd_text(case.args) if case.args else b""))
         lines.append(f">{io}.ST echo %ERRORLEVEL%".encode())
