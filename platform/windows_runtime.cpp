@@ -1,4 +1,4 @@
-// windows_runtime.cpp - the memory functions the compiler may call, as there is no C runtime.
+// windows_runtime.cpp - memcpy, memmove, memset and memcmp, which GCC may call even in freestanding code.
 #include <stddef.h>
 
 // Keeps the compiler from turning these loops back into calls of themselves.
