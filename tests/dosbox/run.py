@@ -8,7 +8,9 @@ runs every case with its variables SET, its raw command line, standard input
 and output redirected to files, and records its ERRORLEVEL through the ladder
 EL.BAT. Variables that SET cannot give as they stand (a lower-case name, an
 empty value, blanks at the end) the probe program writes straight into the
-shell's environment, and takes out again after the case. A marker file
+shell's environment, and takes out again after the case. Standard output
+that cannot be written is COM1 on DOSBox's dummy serial port, a character
+device whose writes fail (after a second each). A marker file
 written at the very end, and a host-side timeout, tell a finished run from
 one that hung. Afterwards the host compares standard output,
 files and status byte for byte. Cases that need what DOSBox cannot give are
@@ -30,6 +32,10 @@ import cases as case_files  # noqa: E402
 WORK = ("OUTER", "INNER", "WORK")
 TAIL_MAX = 126        # a DOS command tail, the blank after the program name included
 BATCH_SPECIALS = b"<>|"
+# What cases.py gives a case with a full standard output; DOS has a device that
+# cannot be written: COM1 on DOSBox's dummy serial port.
+FULL_DEVICE_SKIP = "needs a POSIX file-size limit or /dev/full"
+FULL_DEVICE = b"COM1"
 DOS_NAME_CHARS = set(b"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&'()-@^_`{}~")
 
 
@@ -76,7 +82,8 @@ def set_problem(name, value):
 
 
 def skip_reason(case, programs, unstamped, readonly_works, probe):
-    if "dos" in case.skip:
+    if "dos" in case.skip and not (case.stdout_full and case.fsize is None and
+                                   case.skip["dos"] == FULL_DEVICE_SKIP):
         return case.skip["dos"]
     if case.tool not in programs:
         return f"no DOS program given for {case.tool}"
@@ -274,8 +281,8 @@ def prepare_case(root, tag, case, steps, variables, immutable, probe):
         # Redirections directly behind the program name leave the tail as written:
         # one blank and the arguments (the shell drops blanks at the end of the line).
         tail = b" " + batch_text(args) if args else b""
-        lines.append(program.encode() + b"<\\" + tag.encode() + b"\\STDIN" + redirect +
-                     b"\\" + tag.encode() + b"\\STDOUT" + tail)
+        out = FULL_DEVICE if case.stdout_full else b"\\" + tag.encode() + b"\\STDOUT"
+        lines.append(program.encode() + b"<\\" + tag.encode() + b"\\STDIN" + redirect + out + tail)
         redirect = b">>"
         if i == last_run:
             lines.append(b"call C:\\EL.BAT " + tag.encode())
@@ -333,6 +340,8 @@ def check_case(root, tag, case, statuses, before):
         problems.append(f"status {statuses[tag]}, expected {case.status}")
     stdout_path = os.path.join(case_dir, "STDOUT")
     out = open(stdout_path, "rb").read() if os.path.exists(stdout_path) else None
+    if case.stdout_full:
+        out = b""  # nothing reached the device
     if out is None:
         problems.append("no standard output file: the program did not run")
     elif out != case.stdout:
