@@ -28,6 +28,7 @@ class Case:
     skip: dict = field(default_factory=dict)       # platform -> reason
     fsize: int = None               # file-size limit for the run (POSIX)
     stdout_full: bool = False       # standard output on a full device (POSIX)
+    stdout_file: bool = False       # standard output into a file, under fsize too (POSIX)
     program: str = None             # "corrupt" or "unstamped": another program file
     untouched: list = field(default_factory=list)  # absolute paths the run must leave as they are (POSIX)
 
@@ -120,6 +121,8 @@ def load(path):
             case.fsize = int(rest)
         elif key == "stdout-full":
             case.stdout_full = True
+        elif key == "stdout-file":
+            case.stdout_file = True
         elif key == "untouched":
             if not rest.startswith("/"):
                 raise SystemExit(f"{where}: untouched needs an absolute path")
@@ -136,6 +139,9 @@ def load(path):
         if c.fsize is not None or c.stdout_full:
             for platform in ("dos", "windows"):
                 c.skip.setdefault(platform, "needs a POSIX file-size limit or /dev/full")
+        if c.stdout_file:
+            for platform in ("dos", "windows"):
+                c.skip.setdefault(platform, "needs standard output in a file under a POSIX file-size limit")
         if c.untouched:
             for platform in ("dos", "windows"):
                 c.skip.setdefault(platform, "checks a POSIX path outside the case's directory")

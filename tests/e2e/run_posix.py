@@ -95,19 +95,30 @@ def run_case(case, programs, unstamped):
         with open(stdin_path, "wb") as f:
             f.write(case.stdin)
         program = program_for(case, programs, unstamped, scratch)
+        stdout_path = os.path.join(scratch, "stdout")
+        if case.stdout_file:
+            open(stdout_path, "wb").close()
         before = tree(scratch)
         outside = {path: state(path) for path in case.untouched}
 
         argv = [program.encode()] + case_files.split_command_line(case.args)
         with open(stdin_path, "rb") as stdin:
-            stdout = open("/dev/full", "wb") if case.stdout_full else subprocess.PIPE
+            if case.stdout_full:
+                stdout = open("/dev/full", "wb")
+            elif case.stdout_file:
+                stdout = open(stdout_path, "wb")
+            else:
+                stdout = subprocess.PIPE
             try:
                 proc = subprocess.run(argv, cwd=work, env=case.env, stdin=stdin, stdout=stdout,
                                       stderr=subprocess.PIPE, timeout=60, preexec_fn=limits(case))
             finally:
-                if case.stdout_full:
+                if stdout != subprocess.PIPE:
                     stdout.close()
         out = b"" if case.stdout_full else proc.stdout
+        if case.stdout_file:
+            with open(stdout_path, "rb") as f:
+                out = f.read()
 
         problems = []
         if proc.returncode != case.status:
@@ -118,7 +129,7 @@ def run_case(case, programs, unstamped):
             problems.append(f"sanitizer report: {proc.stderr.decode('latin-1')}")
         elif proc.stderr and not case.stdout_full and case.fsize is None:
             problems.append(f"unexpected standard error: {proc.stderr!r}")
-        if case.stdout_full and b"\n" not in proc.stderr:
+        if (case.stdout_full or (case.stdout_file and case.status == 1)) and b"\n" not in proc.stderr:
             problems.append(f"no message on standard error: {proc.stderr!r}")
         made = set()
         for name, content in case.expect.items():
