@@ -10,7 +10,9 @@ EL.BAT. Variables that SET cannot give as they stand (a lower-case name, an
 empty value, blanks at the end) the probe program writes straight into the
 shell's environment, and takes out again after the case. Standard output
 that cannot be written is COM1 on DOSBox's dummy serial port, a character
-device whose writes fail (after a second each). A marker file
+device whose writes fail (after a second each). Drive A: is an empty floppy
+disk image and drive B: one with a single cluster free, for the checks of
+full disks. A marker file
 written at the very end, and a host-side timeout, tell a finished run from
 one that hung. Afterwards the host compares standard output,
 files and status byte for byte. Cases that need what DOSBox cannot give are
@@ -178,8 +180,13 @@ def install_programs(root, programs, unstamped):
     return dos
 
 
-def empty_floppy():
-    """An empty FAT12 360 KB floppy image: 354 clusters of 1,024 bytes free."""
+FLOPPY_CLUSTERS = 354  # of 1,024 bytes on a 360 KB floppy
+
+
+def floppy(free):
+    """A FAT12 360 KB floppy image with this many clusters free; the others belong
+    to the file FILLER. (DOSBox 0.74 mishandles a new file on a disk with no free
+    cluster at all: it takes a first write into no cluster.)"""
     boot = bytearray(512)
     boot[0:3] = b"\xeb\x3c\x90"
     boot[3:11] = b"MSDOS5.0"
@@ -189,8 +196,22 @@ def empty_floppy():
         boot[offset:offset + size] = value.to_bytes(size, "little")
     boot[43:62] = b"NO NAME    FAT12   "
     boot[510:512] = b"\x55\xaa"
-    fat = b"\xfd\xff\xff".ljust(2 * 512, b"\0")
-    return bytes(boot + fat + fat).ljust(720 * 512, b"\0")
+    used = FLOPPY_CLUSTERS - free
+    chain = [c + 1 for c in range(2, 2 + used)]   # clusters 2 .. used+1, each naming the next
+    if chain:
+        chain[-1] = 0xFFF
+    entries = [0xFFD, 0xFFF] + chain + [0] * free
+    fat = bytearray()
+    for a, b in zip(entries[0::2], entries[1::2]):
+        fat += bytes([a & 0xFF, a >> 8 | (b & 0xF) << 4, b >> 4])
+    fat = bytes(fat).ljust(2 * 512, b"\0")
+    root = bytearray(7 * 512)
+    if used:
+        root[0:11] = b"FILLER     "
+        root[11] = 0x20
+        root[26:28] = (2).to_bytes(2, "little")
+        root[28:32] = (used * 1024).to_bytes(4, "little")
+    return bytes(boot + fat + fat + root).ljust(720 * 512, b"\0")
 
 
 def tree(root):
@@ -282,6 +303,7 @@ def prepare_case(root, tag, case, steps, variables, immutable, probe):
         # one blank and the arguments (the shell drops blanks at the end of the line).
         tail = b" " + batch_text(args) if args else b""
         out = FULL_DEVICE if case.stdout_full else b"\\" + tag.encode() + b"\\STDOUT"
+        out = getattr(case, "stdout_path", out)
         lines.append(program.encode() + b"<\\" + tag.encode() + b"\\STDIN" + redirect + out + tail)
         redirect = b">>"
         if i == last_run:
@@ -300,8 +322,11 @@ def platform_checks(dos_programs):
 
     def check(name, steps, status, stdout, **fields):
         untracked = fields.pop("untracked", ())
+        stdout_path = fields.pop("stdout_path", None)
         case = case_files.Case(name=name, tool="dos", where="run.py", status=status, stdout=stdout, **fields)
         case.untracked = untracked
+        if stdout_path:
+            case.stdout_path = stdout_path
         checks.append((case, steps))
 
     if probe:
@@ -312,7 +337,7 @@ def platform_checks(dos_programs):
               b"recorded\r\nC:\\BIN\\DOSPROBE.COM\r\nsame\r\n", untracked={"VECTORS.TXT"})
         check("program-path-absent-on-dos-2", [b"ver set 2 11", (probe, b"P"), b"ver set 5 0"], 0,
               b"(none)\r\n")
-        # Drive A: is an empty 360 KB floppy: 708 blocks fit, the 709th is short.
+        # Drive A: is an empty 360 KB floppy: 708 blocks fit, the 709th does not.
         check("full-disk-makes-a-write-fail", [(probe, b"F A:\\FULL.DAT")], 0, b"708 blocks written\r\n")
         check("variables-found-by-exact-name",
               [(probe, b"E MV"), (probe, b"E MVX"), (probe, b"E M"), (probe, b"E mv")], 0,
@@ -321,6 +346,13 @@ def platform_checks(dos_programs):
         check("linepick-check-fails-on-dos-2",
               [b"ver set 2 11", (dos_programs[("linepick", None)], b"kel"), b"ver set 5 0"], 2,
               b"Error:  LINEPICK has been altered or damaged.\r\n")
+        # Drive B: has one cluster free: LINEPICK's output, buffered for the file,
+        # fills it, and the rest cannot be written. The file is copied back to be compared.
+        lines = [b"%04d xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx" % i for i in range(40)]
+        check("linepick-output-into-a-file-on-a-full-disk",
+              [(dos_programs[("linepick", None)], b"xxx"), b"copy B:\\FOUND.TXT ..\\..\\..\\STDOUT"], 1,
+              case_files.records.crlf(b"", *lines)[:1024], stdout_path=b"B:\\FOUND.TXT",
+              env={b"LINEPICK": b"LIST.TXT"}, files=[("LIST.TXT", case_files.records.crlf(*lines))])
     if ("tabscan", None) in dos_programs:
         check("tabscan-runs-on-dos-2",
               [b"ver set 2 11", (dos_programs[("tabscan", None)], b""), b"ver set 5 0"], 0,
@@ -378,11 +410,12 @@ def read_statuses(root):
 
 
 def run_dosbox(root, timeout, log_path):
-    floppy = os.path.join(root, "..", "FLOPPY.IMG")
-    with open(floppy, "wb") as f:
-        f.write(empty_floppy())
-    conf = open(os.path.join(HERE, "dosbox.conf.in")).read()
-    conf = conf.replace("{mount}", root).replace("{floppy}", os.path.abspath(floppy))
+    conf = open(os.path.join(HERE, "dosbox.conf.in")).read().replace("{mount}", root)
+    for key, free in (("{empty}", FLOPPY_CLUSTERS), ("{full}", 1)):
+        image = os.path.abspath(os.path.join(root, "..", key[1:-1].upper() + ".IMG"))
+        with open(image, "wb") as f:
+            f.write(floppy(free))
+        conf = conf.replace(key, image)
     conf_path = os.path.join(root, "..", "dosbox.conf")
     with open(conf_path, "w") as f:
         f.write(conf)
