@@ -12,8 +12,8 @@
 // Prints what went wrong and aborts, so that libFuzzer keeps the input.
 void fuzz_check(bool ok, const char *what);
 
-// A directory of this process's own under the system's temporary directory,
-// made on first use and removed at exit.
+// A directory of this process's own in /dev/shm, or else in the system's temporary
+// directory, made on first use and removed at exit.
 const std::string &fuzz_scratch_dir();
 
 void fuzz_write_file(const std::string &path, const void *data, size_t size);

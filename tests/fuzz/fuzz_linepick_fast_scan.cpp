@@ -1,0 +1,91 @@
+// fuzz_linepick_fast_scan.cpp - LINEPICK's block scan against the straightforward piece
+// reader (print_matching_pieces, itself checked by fuzz_linepick_pieces): the same printed
+// bytes for every list, text and read size the block scan takes.
+//
+// Input: buffer size (2 bytes; BLOCK_SCAN_MIN_BUFFER to 8 KiB more), mode (1 byte: bit 0
+// reads from a pipe, bit 1 upper-cases the text first), a seed (2 bytes) for the pipe's
+// chunk sizes, the text's length (1 byte; 1 to 16) and the text (zero bytes become "A"),
+// then the list.
+#include <fcntl.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "block_scan.h"
+#include "fuzz_support.h"
+#include "scan_list.h"
+#include "search_text.h"
+#include "stream.h"
+
+namespace {
+
+unsigned char out_buf[512];
+
+// What one of the two scans prints for the list, read from a file or a pipe.
+std::string printed(bool fast, const std::string &list, const std::string &text, unsigned buf_size,
+                    bool from_pipe, FuzzRandom random)
+{
+    std::string out_path = fuzz_scratch_dir() + "/out";
+    int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    fuzz_check(out_fd >= 0, "cannot create the output file");
+    stream_attach(&std_out, out_fd, true, out_buf, sizeof out_buf);
+
+    auto *buf = static_cast<unsigned char *>(std::malloc(buf_size));
+    Stream s;
+    ChunkedPipe pipe;
+    if (from_pipe) {
+        std::vector<unsigned> chunks;
+        for (int i = 0; i < 16; i++)
+            chunks.push_back(1 + random.below(i % 4 == 0 ? 3000 : 300));
+        fuzz_pipe_start(&pipe, list, chunks);
+        stream_attach(&s, pipe.read_fd, false, buf, buf_size);
+    } else {
+        std::string path = fuzz_scratch_dir() + "/list";
+        fuzz_write_file(path, list.data(), list.size());
+        fuzz_check(stream_open(&s, path.c_str(), buf, buf_size), "stream_open failed");
+    }
+    bool ok = fast ? scan_blocks(&s, text.c_str()) : print_matching_pieces(&s, text.c_str());
+    fuzz_check(ok, "the scan reports a read failure");
+    if (from_pipe)
+        fuzz_pipe_finish(&pipe);
+    else
+        stream_close(&s);
+    std::free(buf);
+
+    fuzz_check(stream_flush(&std_out), "standard output failed");
+    close(out_fd);
+    return fuzz_read_file(out_path);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    FuzzInput in{data, size};
+    unsigned buf_size = BLOCK_SCAN_MIN_BUFFER + in.take_u16() % 8193;
+    unsigned mode = in.take_byte();
+    FuzzRandom random{in.take_u16()};
+    unsigned text_len = 1 + in.take_byte() % 16;
+    std::string text;
+    for (unsigned i = 0; i < text_len; i++) {
+        char c = static_cast<char>(in.take_byte());
+        text += c == 0 ? 'A' : c;
+    }
+    if (mode & 2)
+        upper_case(text.data());
+    std::string list = in.rest();
+    if (!scan_blocks_handles(text.c_str()))
+        return 0;
+
+    // The straightforward reader gets a buffer of its own size, so that the two
+    // meet the line ends and Ctrl-Z at different places of their reads.
+    bool from_pipe = mode & 1;
+    std::string want = printed(false, list, text, 2 + random.below(600), from_pipe, random);
+    std::string got = printed(true, list, text, buf_size, from_pipe, random);
+    fuzz_check(got == want, "the block scan prints other bytes than the piece reader");
+    return 0;
+}
