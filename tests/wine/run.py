@@ -28,6 +28,10 @@ ROOT = "E2E"               # C:\E2E in the prefix
 BIN = "PROGRAM FILES"
 CMD_LINE_LIMIT = 8191      # cmd's limit on a command line
 DOS_STUB_TEXT = b"This program cannot be run in DOS mode"
+# What cases.py gives a case with a full standard output: Wine can give one, as
+# drive Z: is the host's root and Z:\dev\full a device whose writes fail.
+FULL_DEVICE_SKIP = "needs a POSIX file-size limit or /dev/full"
+FULL_DEVICE = "Z:\\dev\\full"
 # Outside double quotes cmd takes these for itself unless a caret escapes them.
 CMD_SPECIAL = b"&|<>()^"
 
@@ -171,7 +175,8 @@ class Run:
             removals.add(("rd /s /q " if len(parts) > 1 else "del ") + windows_path(parts[0]))
         # Wine's cmd takes "2>" only behind the program name; the blank it leaves
         # there is one more blank before the arguments.
-        command = f"<{io}.IN >{io}.OUT {self.program} 2>{io}.ERR".encode()
+        out = FULL_DEVICE if case.stdout_full else io + ".OUT"
+        command = f"<{io}.IN >{out} {self.program} 2>{io}.ERR".encode()
         lines.append(command + (b" " + cmd_text(case.args) if case.args else b""))
         lines.append(f">{io}.ST echo %ERRORLEVEL%".encode())
         lines += [r.encode() for r in sorted(removals)]
@@ -185,17 +190,21 @@ class Run:
                 status = int(f.read().strip())
         except (OSError, ValueError):
             return ["no status recorded: the Wine session ended before this case"]
-        with open(self.io_file("OUT"), "rb") as f:
-            out = f.read()
         with open(self.io_file("ERR"), "rb") as f:
             err = f.read()
         problems = []
         if status != case.status:
             problems.append(f"status {status}, expected {case.status}")
-        if out != case.stdout:
-            problems.append("standard output differs: " + case_files.first_difference(case.stdout, out))
-        if err:
-            problems.append(f"unexpected standard error: {err!r}")
+        if case.stdout_full:
+            if b"\n" not in err:
+                problems.append(f"no message on standard error: {err!r}")
+        else:
+            with open(self.io_file("OUT"), "rb") as f:
+                out = f.read()
+            if out != case.stdout:
+                problems.append("standard output differs: " + case_files.first_difference(case.stdout, out))
+            if err:
+                problems.append(f"unexpected standard error: {err!r}")
         made = set()
         for name, content in case.expect.items():
             path = find_blind(self.work, name)
@@ -225,17 +234,23 @@ def pairs(values):
 
 
 def run_wine(wine, wineserver, env, batch, timeout, log):
-    """Runs the batch file in one Wine session. Returns an error text or None."""
+    """Makes the prefix, then runs the batch file in one Wine session. Returns
+    an error text or None."""
+    deadline = time.monotonic() + timeout
     error = None
     with open(log, "wb") as out:
-        proc = subprocess.Popen([wine, "cmd", "/c", batch], env=env, stdin=subprocess.DEVNULL,
-                                stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
-        try:
-            proc.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            os.killpg(proc.pid, signal.SIGKILL)
-            proc.wait()
-            error = f"Wine did not finish within {timeout} seconds"
+        # The prefix is made to its end first: while Wine still sets it up in
+        # the background, cmd now and then fails to start a program.
+        for command in ([wine, "wineboot", "-i"], [wineserver, "-w"], [wine, "cmd", "/c", batch]):
+            proc = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL,
+                                    stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
+            try:
+                proc.wait(timeout=max(1, deadline - time.monotonic()))
+            except subprocess.TimeoutExpired:
+                os.killpg(proc.pid, signal.SIGKILL)
+                proc.wait()
+                error = f"Wine did not finish within {timeout} seconds"
+                break
     subprocess.run([wineserver, "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     subprocess.run([wineserver, "-w"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return error
@@ -265,6 +280,8 @@ def main():
             if opts.only and opts.only not in case.name:
                 continue
             reason = case.skip.get("windows")
+            if case.stdout_full and case.fsize is None and reason == FULL_DEVICE_SKIP:
+                reason = None
             if reason is None and case.tool not in programs:
                 reason = "no program given"
             if reason is None and case.program == "unstamped" and case.tool not in unstamped:
