@@ -43,3 +43,35 @@ const void *mem_find(const void *p, int c, unsigned n)
             return s + i;
     return nullptr;
 }
+
+const void *mem_find_last(const void *p, int c, unsigned n)
+{
+    const unsigned char *s = static_cast<const unsigned char *>(p);
+    unsigned char b = static_cast<unsigned char>(c);
+    while (n > 0) {
+        n--;
+        if (s[n] == b)
+            return s + n;
+    }
+    return nullptr;
+}
+
+const void *mem_find_either(const void *p, int c, int d, unsigned n)
+{
+    const unsigned char *s = static_cast<const unsigned char *>(p);
+    unsigned char x = static_cast<unsigned char>(c);
+    unsigned char y = static_cast<unsigned char>(d);
+    for (unsigned i = 0; i < n; i++)
+        if (s[i] == x || s[i] == y)
+            return s + i;
+    return nullptr;
+}
+
+const void *mem_find_pair(const void *p, unsigned n, const BytePair *pair)
+{
+    const unsigned char *s = static_cast<const unsigned char *>(p);
+    for (unsigned i = 0; i + pair->gap < n; i++)
+        if ((s[i] | pair->mask1) == pair->want1 && (s[i + pair->gap] | pair->mask2) == pair->want2)
+            return s + i;
+    return nullptr;
+}

@@ -10,8 +10,13 @@ constexpr unsigned char CR = '\r';
 constexpr unsigned char LF = '\n';
 constexpr unsigned char CTRL_Z = 26;
 
-// Standard output's buffer when it is not a character device.
+// Standard output's buffer when it is not a character device. Builds with
+// memory to spare set TOOLS_IO_BUFFER; the DOS program has one 64 KiB segment.
+#ifdef TOOLS_IO_BUFFER
+constexpr unsigned STDOUT_BUFFER_SIZE = TOOLS_IO_BUFFER;
+#else
 constexpr unsigned STDOUT_BUFFER_SIZE = 4096;
+#endif
 unsigned char std_out_buf[STDOUT_BUFFER_SIZE];
 
 // Files open for writing, written out by run_exit; a tool has only a few at once.
@@ -268,6 +273,15 @@ void out_printf(const char *fmt, ...)
     va_start(ap, fmt);
     format_v(stream_sink, &std_out, fmt, ap);
     va_end(ap);
+    if (std_out.flush_each_call)
+        write_out(&std_out);
+    if (std_out.failed)
+        stdout_failed();
+}
+
+void out_write(const void *bytes, unsigned n)
+{
+    put_raw(&std_out, static_cast<const char *>(bytes), n);
     if (std_out.flush_each_call)
         write_out(&std_out);
     if (std_out.failed)

@@ -67,6 +67,10 @@ bool stream_close(Stream *s);
 // stdout_error_message to standard error and ends the run with status 1.
 void out_printf(const char *fmt, ...) FORMAT_CHECK(1, 2);
 
+// Writes n bytes on standard output as they stand, without turning LF into
+// CR LF; otherwise as out_printf.
+void out_write(const void *bytes, unsigned n);
+
 // Ends the run: writes out every stream still open for writing, standard output
 // last, and ends the process with the status.
 [[noreturn]] void run_exit(int status);
