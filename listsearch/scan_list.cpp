@@ -1,13 +1,19 @@
 // scan_list.cpp - the list scan: prints the list lines that hold the search text, and colon lines.
 #include "scan_list.h"
 
+#include "block_scan.h"
 #include "find_text.h"
 #include "platform.h"
 
 namespace {
 
-// Reading the list a block at a time; DOS keeps it in the program's one segment.
+// Reading the list a block at a time; DOS keeps it in the program's one segment,
+// builds with memory to spare set TOOLS_IO_BUFFER.
+#ifdef TOOLS_IO_BUFFER
+unsigned char list_buf[TOOLS_IO_BUFFER];
+#else
 unsigned char list_buf[4096];
+#endif
 
 } // namespace
 
@@ -21,7 +27,9 @@ void scan_list(const char *text)
         out_printf("Error:  Could not open %s\n", path);
         return;
     }
-    bool read_ok = print_matching_pieces(&list, text);
+    // The piece reader stays the reference, and takes the texts the block scan does not.
+    bool read_ok = scan_blocks_handles(text) ? scan_blocks(&list, text)
+                                             : print_matching_pieces(&list, text);
     // Nothing was written to the list, so its close cannot lose anything.
     stream_close(&list);
     if (!read_ok)

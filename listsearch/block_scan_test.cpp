@@ -1,0 +1,221 @@
+// block_scan_test.cpp - the block scan against the piece reader: same output bytes on the same lists.
+#include "block_scan.h"
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "platform.h"
+#include "scan_list.h"
+#include "test_support.h"
+
+namespace {
+
+class BlockScanTest : public ScratchTest {
+protected:
+    // What the piece reader prints for the list file, read through a buffer of buf_size.
+    std::string by_pieces(const std::string &list, const char *text, unsigned buf_size = 4096)
+    {
+        std::vector<unsigned char> buf(buf_size);
+        Stream s;
+        EXPECT_TRUE(stream_open(&s, list.c_str(), buf.data(), buf_size));
+        capture_output();
+        read_ok = print_matching_pieces(&s, text);
+        stream_close(&s);
+        return captured();
+    }
+    // What the block scan prints for the list file, read in blocks of buf_size.
+    std::string by_blocks(const std::string &list, const char *text, unsigned buf_size)
+    {
+        std::vector<unsigned char> buf(buf_size);
+        Stream s;
+        EXPECT_TRUE(stream_open(&s, list.c_str(), buf.data(), buf_size));
+        capture_output();
+        read_ok = scan_blocks(&s, text);
+        stream_close(&s);
+        return captured();
+    }
+    // Both scans of bytes for text agree, whatever the block size.
+    void expect_same(const std::string &bytes, const std::string &text, const std::string &what,
+                     std::vector<unsigned> sizes = {BLOCK_SCAN_MIN_BUFFER, 1031u, 4096u, 65536u})
+    {
+        std::string list = write_file("PHONE.TXT", bytes);
+        std::string expected = by_pieces(list, text.c_str());
+        for (unsigned size : sizes) {
+            std::string got = by_blocks(list, text.c_str(), size);
+            ASSERT_EQ(got, expected) << what << ", text \"" << text << "\", blocks of " << size;
+            ASSERT_TRUE(read_ok);
+        }
+    }
+    bool read_ok = false;
+};
+
+std::string repeat(unsigned n, char c = 'x')
+{
+    return std::string(n, c);
+}
+
+TEST(BlockScanHandles, TextsWithoutLineEndsUpToAPiece)
+{
+    EXPECT_TRUE(scan_blocks_handles("KRAUS"));
+    EXPECT_TRUE(scan_blocks_handles("\t[\x7f\xe9 :"));
+    EXPECT_TRUE(scan_blocks_handles(repeat(PIECE_MAX, 'A').c_str()));
+    EXPECT_FALSE(scan_blocks_handles(""));
+    EXPECT_FALSE(scan_blocks_handles("KRAUS\n"));
+    EXPECT_FALSE(scan_blocks_handles("A\rB"));
+    EXPECT_FALSE(scan_blocks_handles(repeat(PIECE_MAX + 1, 'A').c_str()));
+}
+
+TEST_F(BlockScanTest, TheTrapsOfPiecesAndDosText)
+{
+    const std::string z("\0", 1);
+    struct {
+        const char *what;
+        std::string list;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"a match across the piece boundary, and one inside the second piece",
+         repeat(246) + "Kraus" + repeat(60) + "\r\n" + repeat(249) + "KRAUS" + repeat(10) + "\r\n",
+         {"KRAUS", "X", "SX", "XK"}},
+        {"249, 248, 250 and 498 characters with CR LF, LF and CR CR LF",
+         repeat(249) + "\r\n" + repeat(248) + "\r\n" + repeat(250) + "\n" + repeat(249) + "\n" +
+             repeat(498) + "\r\n" + repeat(248) + "\r\r\n" + repeat(247) + "\r\r\n" + "x\r\n",
+         {"X", "XX", repeat(249, 'X'), repeat(248, 'X'), "\t"}},
+        {"colons at line starts, piece starts and elsewhere",
+         ":a\r\n" + repeat(249) + ":b\r\n" + repeat(248) + ":c\r\n" + repeat(498) + ":d\r\n" +
+             "e:\r\n:\n:" + z + "x\r\n" + repeat(250) + "\n:" + repeat(300, ':') + "\r\n",
+         {"NOBODY", ":", "::", "X:"}},
+        {"lone CRs, a CR last, LF-only lines",
+         "a\rb\r\r\nKraus\rx\n\rKraus\r\n\r\n\n\nKraus\r", {"KRAUS", "B", "X", "\t"}},
+        {"zero bytes end a piece as a string",
+         "Kraus" + z + "hidden\r\n" + z + "Kraus\r\n" + repeat(249) + z + "Kraus\r\n" + "Kr" + z +
+             "aus\r\n" + "ab" + z + "\r\n" + repeat(260) + "Kraus" + z + "\r\n",
+         {"KRAUS", "HIDDEN", "X", "AB"}},
+        {"Ctrl-Z in the middle of a line", "Kraus one\r\nKraus\x1a two\r\nKraus three\r\n",
+         {"KRAUS", "TWO", "\x1a"}},
+        {"Ctrl-Z right behind a CR", "Kraus\r\x1a\n", {"KRAUS"}},
+        {"the fold: 91 to 95 match 123 to 127, 64 never matches 96",
+         "{|}~\x7f\r\n[\\]^_\r\n`@\r\nabc ABC\r\n\xe9\xc9\r\n", {"[", "{", "\\]^_", "_", "\x7f", "@", "`",
+                                                                "C A", "\xc9", "\xe9", "ABC"}},
+        {"tabs in text and list", "a\tb\r\nA\tB\r\nab\r\n", {"A\tB", "\t"}},
+        {"an empty list", "", {"X"}},
+        {"only Ctrl-Z", "\x1a: header\r\n", {"X"}},
+        {"no final line end", "x\r\n: last", {"LAST", "X"}},
+    };
+    for (const auto &c : cases)
+        for (const auto &text : c.texts)
+            expect_same(c.list, text, c.what);
+}
+
+TEST_F(BlockScanTest, ACrLfPairSplitAcrossTwoReads)
+{
+    // The first read fills the buffer; its last byte is the CR, the LF comes
+    // with the next read.
+    for (unsigned at : {BLOCK_SCAN_MIN_BUFFER - 1, BLOCK_SCAN_MIN_BUFFER - 2, BLOCK_SCAN_MIN_BUFFER}) {
+        std::string list = repeat(at - 30) + "\r\n" + repeat(20) + "Kraus\r\n";
+        list += repeat(at - static_cast<unsigned>(list.size()), 'k') + "\r\n:next\r\n";
+        expect_same(list, "KRAUS", "CR LF at offset " + std::to_string(at));
+        expect_same(list, "K", "CR LF at offset " + std::to_string(at));
+    }
+    // The unfinished line at the end of the first read is one piece long and
+    // ends with the CR, so that it is no piece before the next read shows the LF.
+    std::string piece_then_lf = repeat(BLOCK_SCAN_MIN_BUFFER - PIECE_MAX - 2) + "\r\n" + "Kraus" +
+                                repeat(PIECE_MAX - 6) + "\r\n" + "next\r\n";
+    expect_same(piece_then_lf, "KRAUS", "a piece and its CR before the LF");
+    // A line far longer than any buffer, with its CR LF split between reads.
+    std::string list = ":" + repeat(65535 - 2) + "\r\nKraus\r\n" + repeat(3000) + "Kraus" + repeat(2000) + "\r\n";
+    expect_same(list, "KRAUS", "long lines");
+    expect_same(list, "X", "long lines");
+}
+
+// Random lists: line lengths around the piece length, every kind of line end,
+// colons, zero bytes, Ctrl-Z, mixed case, the fold pairs and bytes above 127.
+struct Random {
+    uint32_t state;
+    uint32_t next()
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    }
+    unsigned below(unsigned n) { return next() % n; }
+};
+
+std::string random_list(Random *r, bool with_ctrl_z)
+{
+    static const char alphabet[] = "KRAUSkraus  xyzXYZ[{\\|]}^~_\x7f`@:\t\xe9\xc9\r";
+    std::string out;
+    unsigned lines = 20 + r->below(60);
+    for (unsigned i = 0; i < lines; i++) {
+        unsigned roll = r->below(10);
+        unsigned n = roll < 2 ? r->below(12) : roll < 8 ? 240 + r->below(21) : 490 + r->below(20);
+        if (r->below(8) == 0)
+            out += ':';
+        for (unsigned j = 0; j < n; j++) {
+            unsigned pick = r->below(200);
+            if (pick == 0)
+                out += '\0';
+            else if (pick == 1)
+                out += static_cast<char>(0x80 + r->below(128));
+            else
+                out += alphabet[r->below(sizeof alphabet - 1)];
+        }
+        unsigned end = r->below(20);
+        out += end < 12 ? "\r\n" : end < 17 ? "\n" : end < 19 ? "\r\r\n" : "\r";
+    }
+    if (with_ctrl_z)
+        out.insert(r->below(static_cast<unsigned>(out.size()) + 1), 1, '\x1a');
+    if (r->below(4) == 0)
+        out.resize(out.size() - r->below(3));
+    return out;
+}
+
+TEST_F(BlockScanTest, RandomListsGiveTheSameOutput)
+{
+    Random r{12345};
+    for (int round = 0; round < 150; round++) {
+        std::string list = random_list(&r, round % 5 == 0);
+        std::vector<std::string> texts = {"KRAUS", "K", "[", "{", "\\]^_", "S K", "\t", ":", "\xe9"};
+        // Texts cut from the list itself, so that many are found, some across a boundary.
+        for (int i = 0; i < 4; i++) {
+            unsigned at = r.below(static_cast<unsigned>(list.size()));
+            std::string t = list.substr(at, 1 + r.below(6));
+            for (char &c : t)
+                if (c >= 'a' && c <= 'z')
+                    c = static_cast<char>(c - 32);
+            if (t.find('\0') == std::string::npos && scan_blocks_handles(t.c_str()))
+                texts.push_back(t);
+        }
+        for (const auto &text : texts)
+            expect_same(list, text, "random list " + std::to_string(round));
+    }
+}
+
+TEST_F(BlockScanTest, ALargeListInManyBlocks)
+{
+    Random r{777};
+    std::string list;
+    while (list.size() < 3000000)
+        list += random_list(&r, false);
+    std::vector<unsigned> sizes = {4096u, 65536u, 131072u, 262144u};
+    expect_same(list, "KRAUS", "3 MB", sizes);
+    expect_same(list, "{", "3 MB", sizes);
+    list.insert(2500000, 1, '\x1a');
+    expect_same(list, "KRAUS", "3 MB with a Ctrl-Z", sizes);
+}
+
+TEST_F(BlockScanTest, AReadFailureIsReported)
+{
+    // /proc/self/mem opens, and reading it at offset 0 fails.
+    std::vector<unsigned char> buf(BLOCK_SCAN_MIN_BUFFER);
+    Stream s;
+    ASSERT_TRUE(stream_open(&s, "/proc/self/mem", buf.data(), BLOCK_SCAN_MIN_BUFFER));
+    capture_output();
+    EXPECT_FALSE(scan_blocks(&s, "X"));
+    stream_close(&s);
+    EXPECT_EQ(captured(), "");
+}
+
+} // namespace
