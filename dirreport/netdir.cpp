@@ -3,36 +3,76 @@
 
 #include <stdint.h>
 
+#include "bytes.h"
 #include "platform.h"
+
+namespace {
+
+// NETDIR.TAB is read a block of records at a time, and records are handed out
+// from the block: one system call per block, not per record. Builds with memory
+// to spare set TOOLS_IO_BUFFER; DOS keeps the block in the program's one segment.
+#ifdef TOOLS_IO_BUFFER
+constexpr unsigned BLOCK_SIZE = TOOLS_IO_BUFFER;
+#else
+constexpr unsigned BLOCK_SIZE = 4096;
+#endif
+static_assert(BLOCK_SIZE >= 2 * RECORD_SIZE, "a block holds whole records");
+
+unsigned char block[BLOCK_SIZE];
+int block_handle = NO_HANDLE; // the handle the block was read from
+unsigned block_pos, block_len;
+
+void drop_block(int handle)
+{
+    block_handle = handle;
+    block_pos = block_len = 0;
+}
+
+} // namespace
 
 int netdir_open(const char *path)
 {
-    return sys_open_read(path);
+    int handle = sys_open_read(path);
+    drop_block(handle);
+    return handle;
 }
 
 int netdir_read(int handle, DirectoryRecord *r)
 {
-    // A system may hand over a record in pieces; only the end of the file or a
-    // failure makes a record short.
-    unsigned got = 0;
+    if (handle != block_handle)
+        drop_block(handle);
     int n = 0;
-    while (got < RECORD_SIZE) {
-        n = sys_read(handle, r->bytes + got, RECORD_SIZE - got);
-        if (n <= 0)
-            break;
-        got += static_cast<unsigned>(n);
+    if (block_len - block_pos < RECORD_SIZE) {
+        // A system may hand over a record in pieces; only the end of the file or
+        // a failure makes a record short.
+        unsigned kept = block_len - block_pos;
+        for (unsigned i = 0; i < kept; i++)
+            block[i] = block[block_pos + i];
+        block_pos = 0;
+        block_len = kept;
+        while (block_len < RECORD_SIZE) {
+            n = sys_read(handle, block + block_len, BLOCK_SIZE - block_len);
+            if (n <= 0)
+                break;
+            block_len += static_cast<unsigned>(n);
+        }
     }
+    unsigned got = block_len - block_pos < RECORD_SIZE ? block_len - block_pos : RECORD_SIZE;
+    mem_copy(r->bytes, block + block_pos, got);
+    block_pos += got;
     r->bytes[RECORD_SIZE] = 0;
     return n < 0 ? -1 : static_cast<int>(got);
 }
 
 bool netdir_rewind(int handle)
 {
+    drop_block(handle);
     return sys_rewind(handle);
 }
 
 void netdir_close(int handle)
 {
+    drop_block(NO_HANDLE);
     sys_close(handle);
 }
 
