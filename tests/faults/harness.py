@@ -36,14 +36,16 @@ class Run:
     seconds: float
 
 
-def run(argv, cwd, env, stdin=b"", preexec_fn=None, stdout_path=None):
+def run(argv, cwd, env, stdin=b"", preexec_fn=None, stdout_path=None, measure=True):
     """Runs argv to its end. With stdout_path, standard output is left in that
-    file and not read, for outputs too large to hold twice."""
+    file and not read, for outputs too large to hold twice. Without measure the
+    program runs straight from here, so that GNU time opens no file of its own
+    that the program would inherit."""
     with tempfile.TemporaryDirectory(prefix="fault-io-") as io:
         stdin_path = os.path.join(io, "stdin")
         stderr_path = os.path.join(io, "stderr")
         rss_path = os.path.join(io, "rss")
-        measured = GNU_TIME is not None
+        measured = measure and GNU_TIME is not None
         if measured:
             argv = [GNU_TIME, "-f", "%M", "-o", rss_path] + list(argv)
         out_path = stdout_path or os.path.join(io, "stdout")
