@@ -3,9 +3,9 @@
 // bytes for every list, text and read size the block scan takes.
 //
 // Input: buffer size (2 bytes; BLOCK_SCAN_MIN_BUFFER to 8 KiB more), mode (1 byte: bit 0
-// reads from a pipe, bit 1 upper-cases the text first), a seed (2 bytes) for the pipe's
-// chunk sizes, the text's length (1 byte; 1 to 16) and the text (zero bytes become "A"),
-// then the list.
+// reads from a pipe, bit 1 upper-cases the text first, bits 2 to 4 repeat the list 1 to 8
+// times, so that it spans many blocks), a seed (2 bytes) for the pipe's chunk sizes, the
+// text's length (1 byte; 1 to 16) and the text (zero bytes become "A"), then the list.
 #include <fcntl.h>
 #include <stddef.h>
 #include <stdint.h>
@@ -77,7 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (mode & 2)
         upper_case(text.data());
-    std::string list = in.rest();
+    std::string list;
+    std::string once = in.rest();
+    for (unsigned i = 0; i <= (mode >> 2) % 8; i++)
+        list += once;
     if (!scan_blocks_handles(text.c_str()))
         return 0;
 

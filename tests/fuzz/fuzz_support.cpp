@@ -170,5 +170,6 @@ void fuzz_pipe_finish(ChunkedPipe *p)
 {
     p->reader_done = true;
     p->writer.join();
-    close(p->read_fd);
+    if (p->read_fd >= 0)
+        close(p->read_fd);
 }

@@ -53,5 +53,5 @@ struct ChunkedPipe {
 };
 void fuzz_pipe_start(ChunkedPipe *p, const std::string &data, const std::vector<unsigned> &chunks);
 // Stops the writer (the reader may have stopped early, at a Ctrl-Z), waits for it
-// and closes both ends.
+// and closes both ends; a read_fd set to -1 was closed by the reader.
 void fuzz_pipe_finish(ChunkedPipe *p);
