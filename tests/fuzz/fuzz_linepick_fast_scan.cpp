@@ -4,8 +4,10 @@
 //
 // Input: buffer size (2 bytes; BLOCK_SCAN_MIN_BUFFER to 8 KiB more), mode (1 byte: bit 0
 // reads from a pipe, bit 1 upper-cases the text first, bits 2 to 4 repeat the list 1 to 8
-// times, so that it spans many blocks), a seed (2 bytes) for the pipe's chunk sizes, the
-// text's length (1 byte; 1 to 16) and the text (zero bytes become "A"), then the list.
+// times, so that it spans many blocks, bit 5 takes a long text of 200 to 249 characters and
+// puts it into the list, its letters in either case, behind each repetition), a seed (2 bytes)
+// for the pipe's chunk sizes, the text's length (1 byte; 1 to 16) and the text (zero bytes
+// become "A"), then the list.
 #include <fcntl.h>
 #include <stddef.h>
 #include <stdint.h>
@@ -69,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     unsigned buf_size = BLOCK_SCAN_MIN_BUFFER + in.take_u16() % 8193;
     unsigned mode = in.take_byte();
     FuzzRandom random{in.take_u16()};
-    unsigned text_len = 1 + in.take_byte() % 16;
+    bool long_text = mode & 32;
+    unsigned text_len = long_text ? 200 + in.take_byte() % 50 : 1 + in.take_byte() % 16;
     std::string text;
     for (unsigned i = 0; i < text_len; i++) {
         char c = static_cast<char>(in.take_byte());
@@ -79,8 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         upper_case(text.data());
     std::string list;
     std::string once = in.rest();
-    for (unsigned i = 0; i <= (mode >> 2) % 8; i++)
+    for (unsigned i = 0; i <= (mode >> 2) % 8; i++) {
         list += once;
+        if (long_text)
+            for (char c : text)
+                list += c >= 'A' && c <= 'Z' && random.below(2) ? static_cast<char>(c + 32) : c;
+    }
     if (!scan_blocks_handles(text.c_str()))
         return 0;
 
