@@ -11,5 +11,7 @@ add_compile_definitions(TOOLS_IO_BUFFER=131072)
 function(tools_add_program name tool_lib)
     add_executable(${name} ${PROJECT_SOURCE_DIR}/platform/start_posix.cpp)
     target_link_libraries(${name} PRIVATE ${tool_lib} platform)
+    # The tools use nothing of the C++ library: not loading it saves start-up time and memory.
+    target_link_options(${name} PRIVATE LINKER:--as-needed)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()

@@ -151,10 +151,14 @@ unsigned either_sse2(const unsigned char *s, unsigned n, unsigned char x, unsign
     return i;
 }
 
+// Asked once; 0 until then, 1 without AVX2, 2 with. (The tools run one thread.)
+int avx2_known;
+
 bool has_avx2()
 {
-    static const bool yes = __builtin_cpu_supports("avx2");
-    return yes;
+    if (avx2_known == 0)
+        avx2_known = __builtin_cpu_supports("avx2") ? 2 : 1;
+    return avx2_known == 2;
 }
 #endif
 
