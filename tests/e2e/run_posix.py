@@ -35,6 +35,9 @@ def find_blind(root, name):
     return path
 
 
+USAGE_TEXT = b"SearchString is not case sensitive."
+
+
 def program_for(case, programs, unstamped, scratch):
     path = programs[case.tool]
     if case.program == "unstamped":
@@ -44,10 +47,14 @@ def program_for(case, programs, unstamped, scratch):
         os.makedirs(os.path.dirname(copy))
         shutil.copy2(path, copy)
         with open(copy, "r+b") as f:
-            f.seek(os.path.getsize(copy) // 2)
-            byte = f.read(1)
-            f.seek(-1, os.SEEK_CUR)
-            f.write(bytes([byte[0] ^ 0x01]))
+            data = f.read()
+            # One bit of a usage line, which is printed only after the check; a
+            # changed instruction could derail the run before it (the sanitizer
+            # runtimes run first in the middle of the file).
+            at = data.find(USAGE_TEXT)
+            at = at + len(USAGE_TEXT) // 2 if at >= 0 else len(data) // 2
+            f.seek(at)
+            f.write(bytes([data[at] ^ 0x01]))
         return copy
     return path
 
