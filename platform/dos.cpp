@@ -106,18 +106,27 @@ int sys_create(const char *path)
     // An existing file is opened and emptied rather than made anew, so that it
     // keeps its attributes; a read-only file refuses the open for writing.
     Regs r{0x3D01, 0, 0, offset_of(path)};
-    if (int21(r)) {
-        const uint16_t handle = r.ax;
-        Regs truncate{0x4000, handle, 0, offset_of(path)};  // a write of 0 bytes cuts the file here
-        if (int21(truncate))
-            return handle;
+    const bool existed = int21(r);
+    if (!existed) {
+        if (r.ax != ERROR_FILE_NOT_FOUND)
+            return NO_HANDLE;
+        r = Regs{0x3C00, 0, 0, offset_of(path)};
+        if (!int21(r))
+            return NO_HANDLE;
+    }
+    const int handle = r.ax;
+    // A device name (NUL, CON, PRN, ..., with any extension and in any directory)
+    // opens the device, which is no file to write.
+    if (sys_is_char_device(handle)) {
         sys_close(handle);
         return NO_HANDLE;
     }
-    if (r.ax != ERROR_FILE_NOT_FOUND)
+    Regs truncate{0x4000, r.ax, 0, offset_of(path)};  // a write of 0 bytes cuts the file here
+    if (existed && !int21(truncate)) {
+        sys_close(handle);
         return NO_HANDLE;
-    Regs create{0x3C00, 0, 0, offset_of(path)};
-    return int21(create) ? create.ax : NO_HANDLE;
+    }
+    return handle;
 }
 
 int sys_read(int handle, void *buf, unsigned n)
