@@ -123,6 +123,7 @@ def main():
     ap.add_argument("--tabscan", required=True)
     ap.add_argument("--linepick", required=True)
     opts = ap.parse_args()
+    opts.tabscan, opts.linepick = os.path.abspath(opts.tabscan), os.path.abspath(opts.linepick)
     table = harness.Table("huge inputs: output against the model, peak RSS of the child")
 
     with tempfile.TemporaryDirectory(prefix="fault-huge-") as root:

@@ -75,6 +75,7 @@ def main():
     ap.add_argument("--tabscan", required=True)
     ap.add_argument("--runs", type=int, default=300)
     opts = ap.parse_args()
+    program = os.path.abspath(opts.tabscan)
     table = harness.Table(f"NETDIR.TAB changing while TABSCAN reads it: {opts.runs} runs")
     expected = prefixes()
     # With no record at the start of the pass the console shows only "End." and the
@@ -96,7 +97,7 @@ def main():
                 for name in ("LM.NEW", "HUB.MHS"):
                     if os.path.exists(os.path.join(work, name)):
                         os.remove(os.path.join(work, name))
-                run = harness.run([opts.tabscan], work, {"MV": "R\\"})
+                run = harness.run([program], work, {"MV": "R\\"}, measure=False)
                 where = f"run {n + 1}: "
                 if run.status < 0 or harness.sanitizer_report(run.stderr) or run.stderr:
                     problems.append(where + f"status {run.status}, standard error {run.stderr[:2000]!r}")
