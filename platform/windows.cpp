@@ -57,7 +57,11 @@ int sys_create(const char *path)
         return NO_HANDLE;
     HANDLE h = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h != INVALID_HANDLE_VALUE && !SetEndOfFile(h)) {
+    if (h == INVALID_HANDLE_VALUE)
+        return NO_HANDLE;
+    // A device name such as NUL.MHS or CON.MHS names no file: output written
+    // there would be lost or shown instead of kept.
+    if (GetFileType(h) != FILE_TYPE_DISK || !SetEndOfFile(h)) {
         CloseHandle(h);
         return NO_HANDLE;
     }
