@@ -55,6 +55,21 @@ unsigned char dos_psp_byte(unsigned off)
     return *reinterpret_cast<const volatile unsigned char *>(static_cast<uintptr_t>(off));
 }
 
+void dos_keep_standard_handles()
+{
+    // A parent may start the program with a standard handle closed; DOS would give
+    // that number to the next file opened, and console output would go into that
+    // file. The place is filled instead: standard input with NUL, where reading
+    // gives nothing, standard output and error with the program's own file opened
+    // for reading, where writing fails as on a closed handle (NUL on DOS 2, which
+    // names no program file). An open takes the lowest free handle, which is h.
+    for (uint16_t h = STDIN_HANDLE; h <= STDERR_HANDLE; h++) {
+        Regs r{0x4400, h, 0, 0};
+        if (!int21(r))
+            sys_open_read(h == STDIN_HANDLE || program_path == nullptr ? "NUL" : program_path);
+    }
+}
+
 void dos_start_up()
 {
     Regs r{0x3000, 0, 0, 0};
@@ -92,6 +107,7 @@ void dos_start_up()
     environment = copy;
     if (path != 0 && copy[path] != 0)
         program_path = copy + path;
+    dos_keep_standard_handles();
 }
 
 int sys_open_read(const char *path)

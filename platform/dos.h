@@ -1,9 +1,14 @@
 // dos.h - what the DOS start-up needs from the DOS platform implementation.
 #pragma once
 
+// Fills the place of a standard handle that is closed with a handle that reads
+// nothing or cannot be written, so that no file opened later takes its number.
+void dos_keep_standard_handles();
+
 // Reads the DOS version and copies the environment, with the program path DOS 3
 // and later put behind it, into the program's own segment, where the tools'
-// near pointers can reach it. Ends the run when the segment has no room for it.
+// near pointers can reach it; then keeps the standard handles taken (above).
+// Ends the run when the segment has no room for the environment.
 void dos_start_up();
 
 // Byte off of the program segment prefix.

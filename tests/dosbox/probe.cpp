@@ -9,6 +9,9 @@
 //           zero byte) into the environment of the command shell that started
 //           it, as they stand: SET upper-cases names and refuses empty values
 //   R FILE  takes the variables of FILE out of the shell's environment again
+//   H       closes standard input and output, lets the start-up's guard fill
+//           their places, then writes "file" into HANDLES.TXT and "console" to
+//           standard output, which must fail
 //   F FILE  writes blocks of 512 bytes to FILE until a write fails (at most
 //           1024) and prints how many were written whole
 #include "dos.h"
@@ -152,6 +155,18 @@ int fill_file(const char *path)
     return 0;
 }
 
+int closed_handles()
+{
+    sys_close(STDIN_HANDLE);
+    sys_close(STDOUT_HANDLE);
+    dos_keep_standard_handles();
+    const int out = sys_create("HANDLES.TXT");
+    if (out == NO_HANDLE || !sys_write(out, "file", 4) || !sys_close(out))
+        return 3;
+    out_printf("console\n");
+    return 0;
+}
+
 int compare_vectors()
 {
     char now[32];
@@ -204,6 +219,8 @@ int tool_main(int argc, char **argv)
         return 0;
     case 'V':
         return compare_vectors();
+    case 'H':
+        return closed_handles();
     case 'F':
         return argc < 3 ? 1 : fill_file(argv[2]);
     case 'S':

@@ -337,6 +337,10 @@ def platform_checks(dos_programs):
               b"recorded\r\nC:\\BIN\\DOSPROBE.COM\r\nsame\r\n", untracked={"VECTORS.TXT"})
         check("program-path-absent-on-dos-2", [b"ver set 2 11", (probe, b"P"), b"ver set 5 0"], 0,
               b"(none)\r\n")
+        # Standard output closed is standard output that cannot be written (status 1,
+        # nothing on it), and the file created afterwards gets none of it.
+        check("closed-standard-handles-stay-taken", [(probe, b"H")], 1, b"",
+              expect={"HANDLES.TXT": b"file"})
         # Drive A: is an empty 360 KB floppy: 708 blocks fit, the 709th does not.
         check("full-disk-makes-a-write-fail", [(probe, b"F A:\\FULL.DAT")], 0, b"708 blocks written\r\n")
         check("variables-found-by-exact-name",
