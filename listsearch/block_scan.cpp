@@ -200,8 +200,9 @@ void print_bytes(Scan *s, unsigned from, unsigned to)
 
 // Tests one piece and prints it when it holds the text or begins with ":".
 // The piece is buf[start..end); its characters before any line end are
-// buf[start..visible_end); lf is the index of its LF, or NONE.
-void scan_piece(Scan *s, unsigned start, unsigned visible_end, unsigned end, unsigned lf)
+// buf[start..visible_end); lf is the index of its LF, or NONE. Returns whether
+// it was printed.
+bool scan_piece(Scan *s, unsigned start, unsigned visible_end, unsigned end, unsigned lf)
 {
     // A zero byte ends the piece as a string, for the search and for printing.
     unsigned zero = NONE;
@@ -214,57 +215,60 @@ void scan_piece(Scan *s, unsigned start, unsigned visible_end, unsigned end, uns
     unsigned m = next_match(s, start);
     bool found = m != NONE && m + s->text_len <= limit;
     if (!found && s->buf[start] != ':')
-        return;
+        return false;
     if (zero != NONE) {
         print_bytes(s, start, zero);
-        return;
-    }
-    if (lf != NONE && (lf == start || s->buf[lf - 1] != CR)) {
+    } else if (lf != NONE && (lf == start || s->buf[lf - 1] != CR)) {
         print_bytes(s, start, lf);
         flush_run(s);
         out_write("\r", 1);
         print_bytes(s, lf, end);
-        return;
+    } else {
+        print_bytes(s, start, end);
     }
-    print_bytes(s, start, end);
+    return true;
 }
 
 // Tests every piece of the line buf[start..end), which ends with its LF unless
-// it is the last line of the list.
-void scan_line(Scan *s, unsigned start, unsigned end)
+// it is the last line of the list. Returns whether its last piece was printed.
+bool scan_line(Scan *s, unsigned start, unsigned end)
 {
     unsigned lf = end > start && s->buf[end - 1] == LF ? end - 1 : NONE;
     unsigned visible_end = lf == NONE ? end : lf > start && s->buf[lf - 1] == CR ? lf - 1 : lf;
     // The translated line is visible_end - start characters plus its LF.
     unsigned chars = visible_end - start + (lf != NONE ? 1 : 0);
-    for (unsigned done = 0; done < chars; done += PIECE_MAX) {
-        unsigned p = start + done;
-        if (chars - done > PIECE_MAX)
-            scan_piece(s, p, p + PIECE_MAX, p + PIECE_MAX, NONE);
-        else
-            scan_piece(s, p, visible_end, end, lf);
-    }
+    unsigned done = 0;
+    for (; chars - done > PIECE_MAX; done += PIECE_MAX)
+        scan_piece(s, start + done, start + done + PIECE_MAX, start + done + PIECE_MAX, NONE);
+    return scan_piece(s, start + done, visible_end, end, lf);
 }
 
 // Tests the whole lines in buf[from..to): only the lines holding a match or a
-// colon that may begin a piece are looked at. from is a piece start.
+// colon that may begin a piece are looked at. from is a piece start. Once two
+// lines in a row are printed, the lines behind them are taken as they come,
+// without searching back for their starts, up to the first line not printed.
 void scan_lines(Scan *s, unsigned from, unsigned to)
 {
     set_region(s, to);
     unsigned p = from;
+    bool in_run = false;
     while (p < to) {
-        unsigned m = next_match(s, p);
-        unsigned c = next_colon(s, p);
-        unsigned at = m < c ? m : c;
-        if (at == NONE)
-            break;
-        const void *before = mem_find_last(s->buf + p, LF, at - p);
-        unsigned start = before != nullptr
-            ? static_cast<unsigned>(static_cast<const unsigned char *>(before) - s->buf) + 1 : p;
+        unsigned start = p;
+        unsigned at = p;
+        if (!in_run) {
+            unsigned m = next_match(s, p);
+            unsigned c = next_colon(s, p);
+            at = m < c ? m : c;
+            if (at == NONE)
+                break;
+            const void *before = mem_find_last(s->buf + p, LF, at - p);
+            if (before != nullptr)
+                start = static_cast<unsigned>(static_cast<const unsigned char *>(before) - s->buf) + 1;
+        }
         const void *lf = mem_find(s->buf + at, LF, to - at);
         unsigned end = lf != nullptr
             ? static_cast<unsigned>(static_cast<const unsigned char *>(lf) - s->buf) + 1 : to;
-        scan_line(s, start, end);
+        in_run = scan_line(s, start, end) && start == p;
         p = end;
     }
 }
