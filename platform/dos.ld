@@ -1,9 +1,10 @@
 /* dos.ld - layout of a .COM program: one 64 KiB segment, PSP below 0x100, stack at its top. */
 ENTRY(_start)
 
-/* Room the stack needs below the top of the segment; the start-up also checks it
-   against the memory DOS actually gave. */
-STACK_MIN = 0x2000;
+/* Room the stack needs below the top of the segment (the deepest call chain takes
+   under 5 KiB, interrupt handlers of the system a few hundred bytes more); the
+   start-up also checks it against the memory DOS actually gave. */
+STACK_MIN = 0x4000;
 
 SECTIONS
 {
