@@ -15,6 +15,7 @@ data=$root/bench/data
 build=$root/build/bench
 results=$data/results
 list_bytes=${1:-1073741824}
+rounds=3
 
 # The programs measured against, installed when missing.
 sudo=
@@ -38,12 +39,13 @@ c++ -O2 -o "$build/make_data" "$root/bench/make_data.cpp"
 
 mkdir -p "$data/MHS/MAIL/PUBLIC" "$data/work" "$results"
 rm -f "$results"/*
-make() { # size path: writes the list unless it is there with that size already
-    [ "$(stat -c %s "$2" 2>/dev/null || echo 0)" -ge "$1" ] || "$build/make_data" list "$1" "$2"
+make_list() { # size path: writes the list unless it is there at that size (plus a line)
+    size=$(stat -c %s "$2" 2>/dev/null || echo 0)
+    [ "$size" -ge "$1" ] && [ "$size" -lt $(($1 + 4096)) ] || "$build/make_data" list "$1" "$2"
 }
-make "$list_bytes" "$data/list-large.txt"
-make 10000000 "$data/list-10m.txt"
-make 100000 "$data/list-100k.txt"
+make_list "$list_bytes" "$data/list-large.txt"
+make_list 10000000 "$data/list-10m.txt"
+make_list 100000 "$data/list-100k.txt"
 netdir=$data/MHS/MAIL/PUBLIC/NETDIR.TAB
 [ "$(stat -c %s "$netdir" 2>/dev/null || echo 0)" -eq 128000000 ] ||
     "$build/make_data" netdir 1000000 "$netdir"
@@ -52,8 +54,10 @@ cat "$data"/list-*.txt "$netdir" >/dev/null
 
 cd "$data/work"
 
-# case_run ID TITLE RUNS NAME1 CMD1 NAME2 CMD2 ...: one hyperfine run of the commands,
-# then each command once more under GNU time for its peak RSS.
+# case_run ID TITLE RUNS NAME1 CMD1 NAME2 CMD2 ...: the commands in turn, in rounds of
+# one hyperfine run each (ROUNDS of them, RUNS runs of each command in all), so that
+# a machine that gets slower or faster meanwhile affects all of them alike; then each
+# command once more under GNU time for its peak RSS.
 case_run() {
     id=$1 title=$2 runs=$3
     shift 3
@@ -74,8 +78,12 @@ case_run() {
     done
     # Output files are removed before each run: truncating a large one costs more
     # than the search. grep ends with status 1 when nothing matches.
-    hyperfine --style basic --warmup 1 --runs "$runs" -i --prepare 'rm -f out copy LM.NEW *.MHS' \
-        --export-json "$results/$id.json" "$@"
+    round=1
+    while [ $round -le $rounds ]; do
+        hyperfine --style basic --warmup 1 --runs $(((runs + rounds - 1) / rounds)) -i \
+            --prepare 'rm -f out copy LM.NEW *.MHS' --export-json "$results/$id.$round.json" "$@"
+        round=$((round + 1))
+    done
     i=1
     : >"$results/$id.rss"
     while [ $i -le $n ]; do
