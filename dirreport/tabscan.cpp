@@ -20,8 +20,13 @@ char path[PATH_SIZE];
 char host_name[HOST_NAME_SIZE];
 char report_name[REPORT_NAME_SIZE];
 
-// Both output streams stay in place until they are closed or the run ends.
+// Both output streams stay in place until they are closed or the run ends. Builds
+// with memory to spare set TOOLS_IO_BUFFER: larger buffers mean fewer writes.
+#ifdef TOOLS_IO_BUFFER
+constexpr unsigned OUTPUT_BUFFER_SIZE = TOOLS_IO_BUFFER;
+#else
 constexpr unsigned OUTPUT_BUFFER_SIZE = 2048;
+#endif
 unsigned char report_buf[OUTPUT_BUFFER_SIZE];
 unsigned char users_buf[OUTPUT_BUFFER_SIZE];
 Stream report;
