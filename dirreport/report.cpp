@@ -7,7 +7,7 @@
 
 namespace {
 
-// Each line is formatted whole into a buffer that holds the longest line the record
+// Each line is put together whole in a buffer that holds the longest line the record
 // layout allows, then written as one piece. A text field runs on to byte 127 at the
 // latest (longest_text: UserName 127, FullName 118, Host 93, HostName 126, HostDesc
 // 107), and the widths 8 and 25 only pad shorter texts, never cut longer ones.
@@ -26,8 +26,16 @@ static_assert(13 + longest_text(HOST_NAME) + 1 < REPORT_LINE_SIZE);
 constexpr unsigned USER_LINE_SIZE = longest_text(USER_NAME) + 2 + longest_text(FULL_NAME) + 2 +
                                     longest_text(USER_NAME) + 1 + (HOST_NAME_SIZE - 1) + 1 + 1;
 
-char report_line[REPORT_LINE_SIZE];
-char user_line[USER_LINE_SIZE];
+// Texts are copied COPY_STEP bytes at once, which covers most of them in one fixed
+// move; what lands behind the text is overwritten by the next piece or lies past
+// the line's end. So every text is read from a buffer with at least COPY_STEP
+// bytes from its start, and the line buffers have COPY_STEP bytes to spare.
+constexpr unsigned COPY_STEP = 32;
+static_assert(RECORD_SIZE + 1 - USER_HOST >= COPY_STEP, "the user fields lie in the record");
+static_assert(HOST_NAME_SIZE >= COPY_STEP, "the current host name lies in its buffer");
+
+char report_line[REPORT_LINE_SIZE + COPY_STEP];
+char user_line[USER_LINE_SIZE + COPY_STEP];
 
 void put_text(Stream *s, const char *text)
 {
@@ -76,29 +84,90 @@ void write_host_block(Stream *report, const DirectoryRecord *r)
     stream_write(report, line, n);
 }
 
-void write_user(Stream *report, Stream *users, const DirectoryRecord *r, const char *host_name)
+// The user lines, one or two for each of the many user records, are put together
+// by hand: the formatter would take most of the run's time reading its format over
+// and over. The lengths of the literal pieces are known when the program is built.
+template <unsigned N>
+char *put_literal(char *p, const char (&text)[N])
 {
-    const char *user = field_text(r, USER_NAME);
-    const char *full = field_text(r, FULL_NAME);
-    unsigned n;
-    if (record_type(r) == LOCAL_USER_RECORD)
-        n = format_buf(report_line, sizeof report_line, "Local  UserName: %-8s  Full: %-25s\n",
-                       user, full);
-    else
-        n = format_buf(report_line, sizeof report_line,
-                       "Remote UserName: %-8s  Full: %-25s  Host: %s\n", user, full,
-                       field_text(r, USER_HOST));
-    stream_write(report, report_line, n);
-    // A FullName that begins with a minus sign keeps the user out of LM.NEW.
-    if (full[0] != '-')
-        stream_write(users, user_line,
-                     format_buf(user_line, sizeof user_line, "%s, %s: %s@%s\n", user, full, user,
-                                host_name));
+    for (unsigned i = 0; i + 1 < N; i++)
+        p[i] = text[i];
+    return p + N - 1;
 }
 
-void copy_host_name(char *dst, const char *host_name)
+char *put_text(char *p, const char *text, unsigned n)
 {
-    mem_copy(dst, host_name, str_len(host_name) + 1);
+    for (unsigned i = 0; i < COPY_STEP; i++)
+        p[i] = text[i];
+    if (n > COPY_STEP)
+        mem_copy(p + COPY_STEP, text + COPY_STEP, n - COPY_STEP);
+    return p + n;
+}
+
+// The text padded with blanks behind it to width, as "%-<width>s" writes it.
+template <unsigned WIDTH>
+char *put_left(char *p, const char *text, unsigned n)
+{
+    static_assert(WIDTH <= COPY_STEP);
+    p = put_text(p, text, n);
+    for (unsigned i = 0; i < WIDTH; i++)
+        p[i] = ' ';
+    return n > WIDTH ? p : p - n + WIDTH;
+}
+
+struct Text {
+    const char *text;
+    unsigned n;
+};
+
+Text field(const DirectoryRecord *r, unsigned offset)
+{
+    const char *text = field_text(r, offset);
+    return {text, str_len(text)};
+}
+
+void write_user(Stream *report, Stream *users, const DirectoryRecord *r, Text host)
+{
+    Text user = field(r, USER_NAME);
+    Text full = field(r, FULL_NAME);
+    char *p = report_line;
+    if (record_type(r) == LOCAL_USER_RECORD) {
+        p = put_literal(p, "Local  UserName: ");
+        p = put_left<8>(p, user.text, user.n);
+        p = put_literal(p, "  Full: ");
+        p = put_left<25>(p, full.text, full.n);
+    } else {
+        Text user_host = field(r, USER_HOST);
+        p = put_literal(p, "Remote UserName: ");
+        p = put_left<8>(p, user.text, user.n);
+        p = put_literal(p, "  Full: ");
+        p = put_left<25>(p, full.text, full.n);
+        p = put_literal(p, "  Host: ");
+        p = put_text(p, user_host.text, user_host.n);
+    }
+    p = put_literal(p, "\n");
+    stream_write(report, report_line, static_cast<unsigned>(p - report_line));
+    // A FullName that begins with a minus sign keeps the user out of LM.NEW.
+    if (full.text[0] == '-')
+        return;
+    p = user_line;
+    p = put_text(p, user.text, user.n);
+    p = put_literal(p, ", ");
+    p = put_text(p, full.text, full.n);
+    p = put_literal(p, ": ");
+    p = put_text(p, user.text, user.n);
+    p = put_literal(p, "@");
+    p = put_text(p, host.text, host.n);
+    p = put_literal(p, "\n");
+    stream_write(users, user_line, static_cast<unsigned>(p - user_line));
+}
+
+// Returns the name's length.
+unsigned copy_host_name(char *dst, const char *host_name)
+{
+    unsigned n = str_len(host_name);
+    mem_copy(dst, host_name, n + 1);
+    return n;
 }
 
 int read_failed(const char *path)
@@ -130,8 +199,8 @@ int record_pass(int netdir, const char *path, const char *host_name, Stream *rep
                 const char *report_name, Stream *users)
 {
     // Kept whole: a damaged record may carry a HostName of up to 126 characters.
-    char current[HOST_NAME_SIZE];
-    copy_host_name(current, host_name);
+    char current[HOST_NAME_SIZE] = {};
+    unsigned current_len = copy_host_name(current, host_name);
     if (!netdir_rewind(netdir))
         return read_failed(path);
     DirectoryRecord r;
@@ -141,11 +210,11 @@ int record_pass(int netdir, const char *path, const char *host_name, Stream *rep
         case HOST_RECORD:
             out_printf("HostName    : %s\n", field_text(&r, HOST_NAME));
             write_host_block(report, &r);
-            copy_host_name(current, field_text(&r, HOST_NAME));
+            current_len = copy_host_name(current, field_text(&r, HOST_NAME));
             break;
         case LOCAL_USER_RECORD:
         case REMOTE_USER_RECORD:
-            write_user(report, users, &r, current);
+            write_user(report, users, &r, {current, current_len});
             break;
         default:
             break;
