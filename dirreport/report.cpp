@@ -126,48 +126,56 @@ Text field(const DirectoryRecord *r, unsigned offset)
     return {text, str_len(text)};
 }
 
-void write_user(Stream *report, Stream *users, const DirectoryRecord *r, Text host)
+// Ends the line that starts at line and writes it. Without an LF in its texts, the
+// usual case, the line gets its CR LF here and the stream takes it as it stands.
+void end_line(Stream *s, char *line, char *p, bool lf)
+{
+    if (lf) {
+        p = put_literal(p, "\n");
+        stream_write(s, line, static_cast<unsigned>(p - line));
+    } else {
+        p = put_literal(p, "\r\n");
+        stream_write_raw(s, line, static_cast<unsigned>(p - line));
+    }
+}
+
+// host_lf tells whether the current host name holds an LF.
+void write_user(Stream *report, Stream *users, const DirectoryRecord *r, Text host, bool host_lf)
 {
     Text user = field(r, USER_NAME);
     Text full = field(r, FULL_NAME);
-    char *p = report_line;
-    if (record_type(r) == LOCAL_USER_RECORD) {
-        p = put_literal(p, "Local  UserName: ");
-        p = put_left<8>(p, user.text, user.n);
-        p = put_literal(p, "  Full: ");
-        p = put_left<25>(p, full.text, full.n);
-    } else {
+    // One search of the whole record tells whether any of its texts holds an LF.
+    bool lf = mem_find(r->bytes, '\n', RECORD_SIZE) != nullptr;
+    bool local = record_type(r) == LOCAL_USER_RECORD;
+    char *p = local ? put_literal(report_line, "Local  UserName: ")
+                    : put_literal(report_line, "Remote UserName: ");
+    p = put_left<8>(p, user.text, user.n);
+    p = put_literal(p, "  Full: ");
+    p = put_left<25>(p, full.text, full.n);
+    if (!local) {
         Text user_host = field(r, USER_HOST);
-        p = put_literal(p, "Remote UserName: ");
-        p = put_left<8>(p, user.text, user.n);
-        p = put_literal(p, "  Full: ");
-        p = put_left<25>(p, full.text, full.n);
         p = put_literal(p, "  Host: ");
         p = put_text(p, user_host.text, user_host.n);
     }
-    p = put_literal(p, "\n");
-    stream_write(report, report_line, static_cast<unsigned>(p - report_line));
+    end_line(report, report_line, p, lf);
     // A FullName that begins with a minus sign keeps the user out of LM.NEW.
     if (full.text[0] == '-')
         return;
-    p = user_line;
-    p = put_text(p, user.text, user.n);
+    p = put_text(user_line, user.text, user.n);
     p = put_literal(p, ", ");
     p = put_text(p, full.text, full.n);
     p = put_literal(p, ": ");
     p = put_text(p, user.text, user.n);
     p = put_literal(p, "@");
     p = put_text(p, host.text, host.n);
-    p = put_literal(p, "\n");
-    stream_write(users, user_line, static_cast<unsigned>(p - user_line));
+    end_line(users, user_line, p, lf || host_lf);
 }
 
-// Returns the name's length.
-unsigned copy_host_name(char *dst, const char *host_name)
+Text copy_host_name(char *dst, const char *host_name)
 {
     unsigned n = str_len(host_name);
     mem_copy(dst, host_name, n + 1);
-    return n;
+    return {dst, n};
 }
 
 int read_failed(const char *path)
@@ -200,7 +208,8 @@ int record_pass(int netdir, const char *path, const char *host_name, Stream *rep
 {
     // Kept whole: a damaged record may carry a HostName of up to 126 characters.
     char current[HOST_NAME_SIZE] = {};
-    unsigned current_len = copy_host_name(current, host_name);
+    Text current_name = copy_host_name(current, host_name);
+    bool current_lf = mem_find(current, '\n', current_name.n) != nullptr;
     if (!netdir_rewind(netdir))
         return read_failed(path);
     DirectoryRecord r;
@@ -210,11 +219,12 @@ int record_pass(int netdir, const char *path, const char *host_name, Stream *rep
         case HOST_RECORD:
             out_printf("HostName    : %s\n", field_text(&r, HOST_NAME));
             write_host_block(report, &r);
-            current_len = copy_host_name(current, field_text(&r, HOST_NAME));
+            current_name = copy_host_name(current, field_text(&r, HOST_NAME));
+            current_lf = mem_find(current, '\n', current_name.n) != nullptr;
             break;
         case LOCAL_USER_RECORD:
         case REMOTE_USER_RECORD:
-            write_user(report, users, &r, {current, current_len});
+            write_user(report, users, &r, current_name, current_lf);
             break;
         default:
             break;

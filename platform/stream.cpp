@@ -245,6 +245,12 @@ bool stream_write(Stream *s, const char *text, unsigned n)
     return !s->failed;
 }
 
+bool stream_write_raw(Stream *s, const void *bytes, unsigned n)
+{
+    put_raw(s, static_cast<const char *>(bytes), n);
+    return !s->failed;
+}
+
 bool stream_printf(Stream *s, const char *fmt, ...)
 {
     va_list ap;

@@ -52,6 +52,10 @@ unsigned stream_gets(Stream *s, char *dst, unsigned size);
 // Writes n bytes of text. Returns false when the stream has failed.
 bool stream_write(Stream *s, const char *text, unsigned n);
 
+// Writes n bytes as they stand, without turning LF into CR LF. Returns false when
+// the stream has failed.
+bool stream_write_raw(Stream *s, const void *bytes, unsigned n);
+
 // Formats into the stream; on standard output on a character device everything
 // is written out before it returns. Returns false when the stream has failed.
 bool stream_printf(Stream *s, const char *fmt, ...) FORMAT_CHECK(2, 3);
