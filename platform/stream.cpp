@@ -232,13 +232,7 @@ bool stream_write(Stream *s, const char *text, unsigned n)
         put_raw(s, text, line);
         if (lf == nullptr)
             break;
-        if (s->size - s->len >= 2) {
-            // What put_raw would do, without a copy for two bytes.
-            s->buf[s->len++] = CR;
-            s->buf[s->len++] = LF;
-        } else {
-            put_raw(s, "\r\n", 2);
-        }
+        put_raw(s, "\r\n", 2);
         text += line + 1;
         n -= line + 1;
     }
