@@ -11,7 +11,8 @@ namespace {
 // layout allows, then written as one piece. A text field runs on to byte 127 at the
 // latest (longest_text: UserName 127, FullName 118, Host 93, HostName 126, HostDesc
 // 107), and the widths 8 and 25 only pad shorter texts, never cut longer ones.
-// Each buffer holds its longest line and the zero byte behind it.
+// Each buffer holds its longest line and one byte more: the zero byte behind a
+// formatted line, or the CR of a line end put in by hand.
 // Host report file: the longest line is a remote user's, 17 ("Remote UserName: ")
 // + 127 + 8 ("  Full: ") + 118 + 8 ("  Host: ") + 93 + 1 (line end) = 372 characters.
 constexpr unsigned REPORT_LINE_SIZE = 17 + longest_text(USER_NAME) + 8 +
@@ -88,14 +89,14 @@ void write_host_block(Stream *report, const DirectoryRecord *r)
 // by hand: the formatter would take most of the run's time reading its format over
 // and over. The lengths of the literal pieces are known when the program is built.
 template <unsigned N>
-char *put_literal(char *p, const char (&text)[N])
+char *add_literal(char *p, const char (&text)[N])
 {
     for (unsigned i = 0; i + 1 < N; i++)
         p[i] = text[i];
     return p + N - 1;
 }
 
-char *put_text(char *p, const char *text, unsigned n)
+char *add_text(char *p, const char *text, unsigned n)
 {
     for (unsigned i = 0; i < COPY_STEP; i++)
         p[i] = text[i];
@@ -106,10 +107,10 @@ char *put_text(char *p, const char *text, unsigned n)
 
 // The text padded with blanks behind it to width, as "%-<width>s" writes it.
 template <unsigned WIDTH>
-char *put_left(char *p, const char *text, unsigned n)
+char *add_left(char *p, const char *text, unsigned n)
 {
     static_assert(WIDTH <= COPY_STEP);
-    p = put_text(p, text, n);
+    p = add_text(p, text, n);
     for (unsigned i = 0; i < WIDTH; i++)
         p[i] = ' ';
     return n > WIDTH ? p : p - n + WIDTH;
@@ -131,10 +132,10 @@ Text field(const DirectoryRecord *r, unsigned offset)
 void end_line(Stream *s, char *line, char *p, bool lf)
 {
     if (lf) {
-        p = put_literal(p, "\n");
+        p = add_literal(p, "\n");
         stream_write(s, line, static_cast<unsigned>(p - line));
     } else {
-        p = put_literal(p, "\r\n");
+        p = add_literal(p, "\r\n");
         stream_write_raw(s, line, static_cast<unsigned>(p - line));
     }
 }
@@ -147,27 +148,27 @@ void write_user(Stream *report, Stream *users, const DirectoryRecord *r, Text ho
     // One search of the whole record tells whether any of its texts holds an LF.
     bool lf = mem_find(r->bytes, '\n', RECORD_SIZE) != nullptr;
     bool local = record_type(r) == LOCAL_USER_RECORD;
-    char *p = local ? put_literal(report_line, "Local  UserName: ")
-                    : put_literal(report_line, "Remote UserName: ");
-    p = put_left<8>(p, user.text, user.n);
-    p = put_literal(p, "  Full: ");
-    p = put_left<25>(p, full.text, full.n);
+    char *p = local ? add_literal(report_line, "Local  UserName: ")
+                    : add_literal(report_line, "Remote UserName: ");
+    p = add_left<8>(p, user.text, user.n);
+    p = add_literal(p, "  Full: ");
+    p = add_left<25>(p, full.text, full.n);
     if (!local) {
         Text user_host = field(r, USER_HOST);
-        p = put_literal(p, "  Host: ");
-        p = put_text(p, user_host.text, user_host.n);
+        p = add_literal(p, "  Host: ");
+        p = add_text(p, user_host.text, user_host.n);
     }
     end_line(report, report_line, p, lf);
     // A FullName that begins with a minus sign keeps the user out of LM.NEW.
     if (full.text[0] == '-')
         return;
-    p = put_text(user_line, user.text, user.n);
-    p = put_literal(p, ", ");
-    p = put_text(p, full.text, full.n);
-    p = put_literal(p, ": ");
-    p = put_text(p, user.text, user.n);
-    p = put_literal(p, "@");
-    p = put_text(p, host.text, host.n);
+    p = add_text(user_line, user.text, user.n);
+    p = add_literal(p, ", ");
+    p = add_text(p, full.text, full.n);
+    p = add_literal(p, ": ");
+    p = add_text(p, user.text, user.n);
+    p = add_literal(p, "@");
+    p = add_text(p, host.text, host.n);
     end_line(users, user_line, p, lf || host_lf);
 }
 
