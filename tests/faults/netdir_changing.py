@@ -7,12 +7,16 @@ status 8. No run may crash.
 
 Record i always holds the same 128 bytes at offset 128 * i, so whatever the writer
 is doing, a read returns either those bytes or fewer of them; any other report
-means that a part of a record was processed.
+means that a part of a record was processed. The writer cuts the file only at
+page boundaries: a cut inside a page lets a read that is under way return zeros
+for the part cut off (the system's doing, seen with plain reads as well), while
+the appends, in pieces of random sizes, still end the file inside a record.
 
 Usage: netdir_changing.py --tabscan PATH [--runs N]
 """
 import argparse
 import collections
+import mmap
 import multiprocessing
 import os
 import random
@@ -43,14 +47,14 @@ def nth_record(i):
 
 
 def writer(path, stop, seed):
-    """Truncates the file to a random length, often inside a record, then appends
-    the records behind that length again in chunks of random sizes."""
+    """Truncates the file at a random page boundary, then appends the records behind
+    it again in chunks of random sizes, so that the file often ends inside a record."""
     rng = random.Random(seed)
     content = b"".join(nth_record(i) for i in range(RECORDS))
     with open(path, "r+b", buffering=0) as f:
         while not stop.is_set():
             size = os.fstat(f.fileno()).st_size
-            cut = rng.choice([0, rng.randrange(128), rng.randrange(size + 1)])
+            cut = rng.choice([0, rng.randrange(size // mmap.PAGESIZE + 1)]) * mmap.PAGESIZE
             os.ftruncate(f.fileno(), cut)
             target = rng.randrange(cut, len(content) + 1)
             at = cut
