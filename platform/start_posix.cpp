@@ -1,4 +1,5 @@
 // start_posix.cpp - the program entry on POSIX: the arguments come split, so they are used as they are.
+#include <fcntl.h>
 #include <signal.h>
 
 #include "platform.h"
@@ -9,6 +10,13 @@ extern const char *posix_program_name;
 int main(int argc, char **argv)
 {
     posix_program_name = argc > 0 ? argv[0] : nullptr;
+    // A standard handle the caller left closed is taken by the null device, opened
+    // for reading only: otherwise the next file opened would get its number and
+    // receive the console output. Writing to it still fails, as it did closed.
+    for (int h = STDIN_HANDLE; h <= STDERR_HANDLE; h++)
+        if (fcntl(h, F_GETFD) < 0)
+            open("/dev/null", O_RDONLY); // the lowest free number: h
+
     // A closed pipe on standard output is then a failed write, reported like any other.
     signal(SIGPIPE, SIG_IGN);
     stream_start();
