@@ -45,7 +45,7 @@ struct Model {
     std::string console, report, users;
 };
 
-// The report of Part 1.2 of the system's documentation, read from the byte layout.
+// The report TABSCAN writes, worked out from the record layout.
 Model model(const std::string &tab, std::string host)
 {
     Model m;
