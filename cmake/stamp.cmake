@@ -17,7 +17,13 @@ endif()
 # target standing for the stamped file, so $<TARGET_FILE:<name>> names it. It is
 # installed as it is: stripping or any other change after stamping breaks it.
 function(tools_stamp_program link_target name)
-    set(stamped ${CMAKE_BINARY_DIR}/${name}${CMAKE_EXECUTABLE_SUFFIX})
+    # A platform may name its program files in its own way (DOS: LINEPICK.COM).
+    if(COMMAND tools_program_file_name)
+        tools_program_file_name(${name} file)
+    else()
+        set(file ${name}${CMAKE_EXECUTABLE_SUFFIX})
+    endif()
+    set(stamped ${CMAKE_BINARY_DIR}/${file})
     # The custom target depends on a witness file rather than on the stamped file,
     # whose name CMake would take for the imported target of the same name.
     set(witness ${CMAKE_CURRENT_BINARY_DIR}/${name}.stamped)
@@ -30,7 +36,7 @@ function(tools_stamp_program link_target name)
         COMMAND ${CMAKE_COMMAND} -E rename ${stamped}.tmp ${stamped}
         COMMAND ${CMAKE_COMMAND} -E touch ${witness}
         DEPENDS ${link_target} stamp_tool ${TOOLS_STAMP_TOOL}
-        COMMENT "Stamping ${name}${CMAKE_EXECUTABLE_SUFFIX}"
+        COMMENT "Stamping ${file}"
         VERBATIM)
     add_custom_target(${name}_stamped ALL DEPENDS ${witness})
     add_executable(${name} IMPORTED GLOBAL)

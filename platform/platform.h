@@ -12,7 +12,8 @@ constexpr int NO_HANDLE = -1;
 int sys_open_read(const char *path);
 
 // Creates a file for writing, or empties an existing one, which keeps its
-// attributes. A read-only file is not opened. Returns the handle, or NO_HANDLE.
+// attributes. A read-only file, a directory and, where the system has them, a
+// device name (NUL, CON) are not opened. Returns the handle, or NO_HANDLE.
 int sys_create(const char *path);
 
 // Reads up to n bytes. Returns the count, 0 at the end of the file, -1 on a failure.
