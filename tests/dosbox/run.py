@@ -214,29 +214,6 @@ def floppy(free):
     return bytes(boot + fat + fat + root).ljust(720 * 512, b"\0")
 
 
-def tree(root):
-    found = set()
-    for top, dirs, files in os.walk(root):
-        for name in dirs + files:
-            found.add(os.path.relpath(os.path.join(top, name), root))
-    return found
-
-
-def find_blind(root, name):
-    """The path of name below root, each component matched without regard to case."""
-    path = root
-    for part in name.split("/"):
-        try:
-            entries = os.listdir(path)
-        except OSError:
-            return None
-        match = next((e for e in entries if e.lower() == part.lower()), None)
-        if match is None:
-            return None
-        path = os.path.join(path, match)
-    return path
-
-
 def prepare_case(root, tag, case, steps, variables, immutable, probe):
     """Writes the case's files; returns its part of RUN.BAT and the files it starts with.
 
@@ -311,7 +288,7 @@ def prepare_case(root, tag, case, steps, variables, immutable, probe):
             if edit_env:
                 lines.append(edit_env % b"R")
             lines += from_root
-    return b"".join(line + b"\r\n" for line in lines), tree(case_dir)
+    return b"".join(line + b"\r\n" for line in lines), case_files.tree(case_dir)
 
 
 def platform_checks(dos_programs):
@@ -383,22 +360,7 @@ def check_case(root, tag, case, statuses, before):
     elif out != case.stdout:
         problems.append("standard output differs: " + case_files.first_difference(case.stdout, out))
     made = {"STDOUT"} | {os.path.join(*WORK, name) for name in getattr(case, "untracked", ())}
-    for name, content in case.expect.items():
-        path = find_blind(work, name)
-        if path is None or not os.path.isfile(path):
-            problems.append(f"file {name} missing")
-            continue
-        made.add(os.path.relpath(path, case_dir))
-        with open(path, "rb") as f:
-            actual = f.read()
-        if actual != content:
-            problems.append(f"file {name} differs: " + case_files.first_difference(content, actual))
-    for name in case.absent:
-        if find_blind(work, name) is not None:
-            problems.append(f"file {name} exists")
-    extra = sorted(tree(case_dir) - before - made)
-    if extra:
-        problems.append(f"unexpected files: {extra}")
+    problems += case_files.check_files(case, work, case_dir, before, made)
     return problems
 
 

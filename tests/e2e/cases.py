@@ -188,6 +188,61 @@ def split_command_line(line):
     return args
 
 
+def find_blind(root, name):
+    """The path of name below root, each component matched without regard to case
+    (the exact name first), as DOS and Windows find it; None when there is none."""
+    path = root
+    for part in name.split("/"):
+        try:
+            entries = os.listdir(path)
+        except OSError:
+            return None
+        match = next((e for e in entries if e == part), None) or \
+            next((e for e in entries if e.lower() == part.lower()), None)
+        if match is None:
+            return None
+        path = os.path.join(path, match)
+    return path
+
+
+def tree(root):
+    """Every file and directory below root, as paths relative to it."""
+    found = set()
+    for top, dirs, files in os.walk(root):
+        for name in dirs + files:
+            found.add(os.path.relpath(os.path.join(top, name), root))
+    return found
+
+
+def check_files(case, work, root, before, made=()):
+    """What is wrong with the files a run left: the expected ones in work, byte for
+    byte, none of the absent ones, and nothing new below root that is not in
+    before, made (paths relative to root) or expected."""
+    problems, made = [], set(made)
+    for name, content in case.expect.items():
+        path = find_blind(work, name)
+        if path is None or not os.path.isfile(path):
+            problems.append(f"file {name} missing")
+            continue
+        made.add(os.path.relpath(path, root))
+        with open(path, "rb") as f:
+            actual = f.read()
+        if actual != content:
+            problems.append(f"file {name} differs: " + first_difference(content, actual))
+    for name in case.absent:
+        if find_blind(work, name) is not None:
+            problems.append(f"file {name} exists")
+    extra = sorted(tree(root) - before - made)
+    if extra:
+        problems.append(f"unexpected files: {extra}")
+    return problems
+
+
+def program_paths(values):
+    """TOOL=PATH arguments as a dictionary."""
+    return dict(v.partition("=")[::2] for v in values)
+
+
 def first_difference(expected, actual):
     """A short hex view of where two byte strings first differ."""
     n = next((i for i, (a, b) in enumerate(zip(expected, actual)) if a != b),

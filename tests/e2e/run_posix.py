@@ -19,22 +19,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cases as case_files  # noqa: E402
 
 
-def find_blind(root, name):
-    """The path of name below root, each component matched without regard to case."""
-    path = root
-    for part in name.split("/"):
-        try:
-            entries = os.listdir(path)
-        except OSError:
-            return None
-        match = next((e for e in entries if e == part), None) or \
-            next((e for e in entries if e.lower() == part.lower()), None)
-        if match is None:
-            return None
-        path = os.path.join(path, match)
-    return path
-
-
 USAGE_TEXT = b"SearchString is not case sensitive."
 
 
@@ -67,14 +51,6 @@ def limits(case):
     return apply
 
 
-def tree(root):
-    found = set()
-    for top, dirs, files in os.walk(root):
-        for name in dirs + files:
-            found.add(os.path.relpath(os.path.join(top, name), root))
-    return found
-
-
 def state(path):
     """What a run must not change about a path outside its scratch root."""
     try:
@@ -105,7 +81,7 @@ def run_case(case, programs, unstamped):
         stdout_path = os.path.join(scratch, "stdout")
         if case.stdout_file:
             open(stdout_path, "wb").close()
-        before = tree(scratch)
+        before = case_files.tree(scratch)
         outside = {path: state(path) for path in case.untouched}
 
         argv = [program.encode()] + case_files.split_command_line(case.args)
@@ -138,23 +114,7 @@ def run_case(case, programs, unstamped):
             problems.append(f"unexpected standard error: {proc.stderr!r}")
         if (case.stdout_full or (case.stdout_file and case.status == 1)) and b"\n" not in proc.stderr:
             problems.append(f"no message on standard error: {proc.stderr!r}")
-        made = set()
-        for name, content in case.expect.items():
-            path = find_blind(work, name)
-            if path is None or not os.path.isfile(path):
-                problems.append(f"file {name} missing")
-                continue
-            made.add(os.path.relpath(path, scratch))
-            with open(path, "rb") as f:
-                actual = f.read()
-            if actual != content:
-                problems.append(f"file {name} differs: " + case_files.first_difference(content, actual))
-        for name in case.absent:
-            if find_blind(work, name) is not None:
-                problems.append(f"file {name} exists")
-        extra = sorted(tree(scratch) - before - made)
-        if extra:
-            problems.append(f"unexpected files: {extra}")
+        problems += case_files.check_files(case, work, scratch, before)
         for path, was in outside.items():
             if state(path) != was:
                 problems.append(f"{path} changed")
@@ -168,14 +128,6 @@ def run_case(case, programs, unstamped):
         shutil.rmtree(scratch, ignore_errors=True)
 
 
-def pairs(values):
-    out = {}
-    for v in values:
-        tool, _, path = v.partition("=")
-        out[tool] = path
-    return out
-
-
 def main():
     ap = argparse.ArgumentParser(description=__doc__)
     ap.add_argument("--program", action="append", default=[], help="TOOL=PATH of the program")
@@ -183,7 +135,7 @@ def main():
     ap.add_argument("-k", dest="only", help="run only cases whose name contains this")
     ap.add_argument("files", nargs="+")
     opts = ap.parse_args()
-    programs, unstamped = pairs(opts.program), pairs(opts.unstamped)
+    programs, unstamped = case_files.program_paths(opts.program), case_files.program_paths(opts.unstamped)
 
     passed = failed = skipped = 0
     for path in opts.files:

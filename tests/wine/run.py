@@ -72,30 +72,6 @@ def windows_path(*parts):
     return "C:\\" + "\\".join(parts)
 
 
-def find_blind(root, name):
-    """The path of name below root, each component matched without regard to case."""
-    path = root
-    for part in name.split("/"):
-        try:
-            entries = os.listdir(path)
-        except OSError:
-            return None
-        match = next((e for e in entries if e == part), None) or \
-            next((e for e in entries if e.lower() == part.lower()), None)
-        if match is None:
-            return None
-        path = os.path.join(path, match)
-    return path
-
-
-def tree(root):
-    found = set()
-    for top, dirs, files in os.walk(root):
-        for name in dirs + files:
-            found.add(os.path.relpath(os.path.join(top, name), root))
-    return found
-
-
 class Run:
     """One case as laid out in the prefix."""
 
@@ -151,7 +127,7 @@ class Run:
             self.program = windows_path(ROOT, self.id, "PROGRAM", exe)
         else:
             self.program = '"' + windows_path(ROOT, BIN, exe) + '"'
-        self.before = tree(self.scratch)
+        self.before = case_files.tree(self.scratch)
 
     def batch(self, names):
         """The batch lines of this case; names: every variable that some case sets."""
@@ -205,32 +181,8 @@ class Run:
                 problems.append("standard output differs: " + case_files.first_difference(case.stdout, out))
             if err:
                 problems.append(f"unexpected standard error: {err!r}")
-        made = set()
-        for name, content in case.expect.items():
-            path = find_blind(self.work, name)
-            if path is None or not os.path.isfile(path):
-                problems.append(f"file {name} missing")
-                continue
-            made.add(os.path.relpath(path, self.scratch))
-            with open(path, "rb") as f:
-                actual = f.read()
-            if actual != content:
-                problems.append(f"file {name} differs: " + case_files.first_difference(content, actual))
-        for name in case.absent:
-            if find_blind(self.work, name) is not None:
-                problems.append(f"file {name} exists")
-        extra = sorted(tree(self.scratch) - self.before - made)
-        if extra:
-            problems.append(f"unexpected files: {extra}")
+        problems += case_files.check_files(case, self.work, self.scratch, self.before)
         return problems
-
-
-def pairs(values):
-    out = {}
-    for v in values:
-        tool, _, path = v.partition("=")
-        out[tool] = path
-    return out
 
 
 def run_wine(wine, wineserver, env, batch, timeout, log):
@@ -265,7 +217,7 @@ def main():
     ap.add_argument("--keep", action="store_true", help="keep the scratch directory and say where")
     ap.add_argument("files", nargs="+")
     opts = ap.parse_args()
-    programs, unstamped = pairs(opts.program), pairs(opts.unstamped)
+    programs, unstamped = case_files.program_paths(opts.program), case_files.program_paths(opts.unstamped)
     started = time.monotonic()
 
     wine = find_program("wine64", "/usr/lib/wine/wine64", "wine")
