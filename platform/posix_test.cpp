@@ -1,5 +1,6 @@
 // posix_test.cpp - the POSIX interface: DOS paths, letter case, read-only files, environment.
 #include "platform.h"
+#include "scratch_dir_test.h"
 
 #include <gtest/gtest.h>
 
@@ -12,20 +13,8 @@
 
 namespace {
 
-class PosixTest : public ::testing::Test {
+class PosixTest : public ScratchDirTest {
 protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/posix_test.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override
-    {
-        std::string cmd = "chmod -R u+w '" + dir + "' && rm -rf '" + dir + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
-    }
-    std::string path(const std::string &rel) const { return dir + "/" + rel; }
     void make_dir(const std::string &rel) const { ASSERT_EQ(mkdir(path(rel).c_str(), 0777), 0); }
     void make_file(const std::string &rel, const std::string &bytes, mode_t mode = 0644) const
     {
@@ -60,7 +49,6 @@ protected:
         EXPECT_TRUE(sys_close(h));
         return n < 0 ? "<failed>" : std::string(buf, static_cast<size_t>(n));
     }
-    std::string dir;
 };
 
 TEST_F(PosixTest, DosPathsFindTheTreeBlindToCase)

@@ -12,48 +12,13 @@
 #include <vector>
 
 #include "platform.h"
+#include "scratch_dir_test.h"
 
 const char stdout_error_message[] = "test: standard output cannot be written\n";
 
 namespace {
 
-class StreamTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/stream_test.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override
-    {
-        std::string cmd = "rm -rf '" + dir + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
-    }
-    std::string path(const char *name) const { return dir + "/" + name; }
-    std::string write_file(const char *name, const std::string &bytes) const
-    {
-        std::string p = path(name);
-        int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        EXPECT_GE(fd, 0);
-        EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-        close(fd);
-        return p;
-    }
-    std::string read_file(const std::string &p) const
-    {
-        std::string out;
-        int fd = open(p.c_str(), O_RDONLY);
-        EXPECT_GE(fd, 0);
-        char buf[4096];
-        ssize_t n;
-        while ((n = read(fd, buf, sizeof buf)) > 0)
-            out.append(buf, static_cast<size_t>(n));
-        close(fd);
-        return out;
-    }
-    std::string dir;
-};
+class StreamTest : public ScratchDirTest {};
 
 std::string read_all(Stream *s)
 {
