@@ -39,17 +39,7 @@ std::string printed(bool fast, const std::string &list, const std::string &text,
     auto *buf = static_cast<unsigned char *>(std::malloc(buf_size));
     Stream s;
     ChunkedPipe pipe;
-    if (from_pipe) {
-        std::vector<unsigned> chunks;
-        for (int i = 0; i < 16; i++)
-            chunks.push_back(1 + random.below(i % 4 == 0 ? 3000 : 300));
-        fuzz_pipe_start(&pipe, list, chunks);
-        stream_attach(&s, pipe.read_fd, false, buf, buf_size);
-    } else {
-        std::string path = fuzz_scratch_dir() + "/list";
-        fuzz_write_file(path, list.data(), list.size());
-        fuzz_check(stream_open(&s, path.c_str(), buf, buf_size), "stream_open failed");
-    }
+    fuzz_stream_open(&s, buf, buf_size, list, from_pipe, &pipe, &random, 3000, 300, "list");
     bool ok = fast ? scan_blocks(&s, text.c_str()) : print_matching_pieces(&s, text.c_str());
     fuzz_check(ok, "the scan reports a read failure");
     if (from_pipe)

@@ -94,17 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     auto *buf = static_cast<unsigned char *>(std::malloc(buf_size));
     Stream s;
     ChunkedPipe pipe;
-    if (mode & 1) {
-        std::vector<unsigned> chunks;
-        for (int i = 0; i < 16; i++)
-            chunks.push_back(1 + random.below(i % 4 == 0 ? 1000 : 300));
-        fuzz_pipe_start(&pipe, list, chunks);
-        stream_attach(&s, pipe.read_fd, false, buf, buf_size);
-    } else {
-        std::string path = fuzz_scratch_dir() + "/list";
-        fuzz_write_file(path, list.data(), list.size());
-        fuzz_check(stream_open(&s, path.c_str(), buf, buf_size), "stream_open failed");
-    }
+    fuzz_stream_open(&s, buf, buf_size, list, mode & 1, &pipe, &random, 1000, 300, "list");
 
     fuzz_check(print_matching_pieces(&s, text.c_str()), "print_matching_pieces reports a read failure");
     if (mode & 1)

@@ -44,17 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     auto *buf = static_cast<unsigned char *>(std::malloc(buf_size));
     Stream s;
     ChunkedPipe pipe;
-    if (from_pipe) {
-        std::vector<unsigned> chunks;
-        for (int i = 0; i < 16; i++)
-            chunks.push_back(1 + random.below(i % 4 == 0 ? 600 : 8));
-        fuzz_pipe_start(&pipe, raw, chunks);
-        stream_attach(&s, pipe.read_fd, false, buf, buf_size);
-    } else {
-        std::string path = fuzz_scratch_dir() + "/in";
-        fuzz_write_file(path, raw.data(), raw.size());
-        fuzz_check(stream_open(&s, path.c_str(), buf, buf_size), "stream_open failed");
-    }
+    fuzz_stream_open(&s, buf, buf_size, raw, from_pipe, &pipe, &random, 600, 8, "in");
 
     size_t at = 0;
     for (int ended_calls = 0; ended_calls < 2;) {

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "stream.h"
+
 // Prints what went wrong and aborts, so that libFuzzer keeps the input.
 void fuzz_check(bool ok, const char *what);
 
@@ -55,3 +57,24 @@ void fuzz_pipe_start(ChunkedPipe *p, const std::string &data, const std::vector<
 // Stops the writer (the reader may have stopped early, at a Ctrl-Z), waits for it
 // and closes both ends; a read_fd set to -1 was closed by the reader.
 void fuzz_pipe_finish(ChunkedPipe *p);
+
+// Opens s for reading on data with the caller's buffer: through a ChunkedPipe fed in
+// 16 chunks of 1 to small bytes, every fourth of 1 to big, when from_pipe (finish it
+// with fuzz_pipe_finish), else from a scratch file called name. Inline, so that only
+// the targets that read through a stream link the streams.
+inline void fuzz_stream_open(Stream *s, unsigned char *buf, unsigned size,
+                             const std::string &data, bool from_pipe, ChunkedPipe *pipe,
+                             FuzzRandom *random, unsigned big, unsigned small, const char *name)
+{
+    if (from_pipe) {
+        std::vector<unsigned> chunks;
+        for (int i = 0; i < 16; i++)
+            chunks.push_back(1 + random->below(i % 4 == 0 ? big : small));
+        fuzz_pipe_start(pipe, data, chunks);
+        stream_attach(s, pipe->read_fd, false, buf, size);
+    } else {
+        std::string path = fuzz_scratch_dir() + "/" + name;
+        fuzz_write_file(path, data.data(), data.size());
+        fuzz_check(stream_open(s, path.c_str(), buf, size), "stream_open failed");
+    }
+}
