@@ -470,15 +470,10 @@ def main():
 
         passed = failed = 0
         for tag, case, before in prepared:
-            problems = check_case(root, tag, case, statuses, before)
-            if problems:
-                failed += 1
-                print(f"FAIL {case.tool}/{case.name} ({case.where}, C:\\{tag})")
-                for p in problems:
-                    print("    " + p)
-            else:
+            if case_files.report(case, check_case(root, tag, case, statuses, before), f", C:\\{tag}"):
                 passed += 1
-                print(f"ok   {case.tool}/{case.name}")
+            else:
+                failed += 1
         for case, why in skipped:
             print(f"SKIP {case.tool}/{case.name}: {why}")
         if timed_out:

@@ -238,6 +238,18 @@ def check_files(case, work, root, before, made=()):
     return problems
 
 
+def report(case, problems, where=""):
+    """Prints the outcome of one case; where adds to its place in the case file.
+    Returns whether it passed."""
+    if not problems:
+        print(f"ok   {case.tool}/{case.name}")
+        return True
+    print(f"FAIL {case.tool}/{case.name} ({case.where}{where})")
+    for p in problems:
+        print("    " + p)
+    return False
+
+
 def program_paths(values):
     """TOOL=PATH arguments as a dictionary."""
     return dict(v.partition("=")[::2] for v in values)

@@ -150,15 +150,10 @@ def main():
                 print(f"SKIP {case.tool}/{case.name}: no unstamped program given")
                 skipped += 1
                 continue
-            problems = run_case(case, programs, unstamped)
-            if problems:
-                failed += 1
-                print(f"FAIL {case.tool}/{case.name} ({case.where})")
-                for p in problems:
-                    print("    " + p)
-            else:
+            if case_files.report(case, run_case(case, programs, unstamped)):
                 passed += 1
-                print(f"ok   {case.tool}/{case.name}")
+            else:
+                failed += 1
     print(f"{passed} passed, {failed} failed, {skipped} skipped")
     return 1 if failed or not passed else 0
 

@@ -280,15 +280,10 @@ def main():
         for case, reason in skipped:
             print(f"SKIP {case.tool}/{case.name}: {reason}")
         for run in runs:
-            problems = run.check()
-            if problems:
-                failed += 1
-                print(f"FAIL {run.case.tool}/{run.case.name} ({run.case.where})")
-                for p in problems:
-                    print("    " + p)
-            else:
+            if case_files.report(run.case, run.check()):
                 passed += 1
-                print(f"ok   {run.case.tool}/{run.case.name}")
+            else:
+                failed += 1
         if error:
             print(f"FAIL Wine session: {error}")
             with open(log, "rb") as f:
