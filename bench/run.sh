@@ -33,8 +33,8 @@ fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
-linepick=$build/linepick
-tabscan=$build/tabscan
+linepick=$build/bin/linepick
+tabscan=$build/bin/tabscan
 c++ -O2 -o "$build/make_data" "$root/bench/make_data.cpp"
 
 mkdir -p "$data/MHS/MAIL/PUBLIC" "$data/work" "$results"

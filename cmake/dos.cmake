@@ -17,7 +17,7 @@ function(tools_program_file_name name out)
     set(${out} ${upper}.COM PARENT_SCOPE)
 endfunction()
 
-# Links a tool library with the platform into <NAME>.COM in the build directory.
+# Links a tool library with the platform into <NAME>.COM in bin/ of the build tree.
 function(tools_add_program name tool_lib)
     add_executable(${name} ${PROJECT_SOURCE_DIR}/platform/dos_start.S
                            ${PROJECT_SOURCE_DIR}/platform/dos_start.cpp)
@@ -26,7 +26,7 @@ function(tools_add_program name tool_lib)
     get_filename_component(stem ${file} NAME_WE)
     set_target_properties(${name} PROPERTIES
         OUTPUT_NAME ${stem}
-        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+        RUNTIME_OUTPUT_DIRECTORY ${TOOLS_PROGRAM_DIR}
         LINK_DEPENDS ${DOS_LINKER_SCRIPT})
-    target_link_options(${name} PRIVATE --oformat=binary -Map=${CMAKE_BINARY_DIR}/${stem}.map)
+    target_link_options(${name} PRIVATE --oformat=binary -Map=${TOOLS_PROGRAM_DIR}/${stem}.map)
 endfunction()

@@ -9,9 +9,9 @@ add_compile_definitions(TOOLS_IO_BUFFER=131072)
 
 # Links a tool library with the platform into the program <name>.
 function(tools_add_program name tool_lib)
-    add_executable(${name} ${PROJECT_SOURCE_DIR}/platform/start_posix.cpp)
+    add_executable(${name} ${PROJECT_SOURCE_DIR}/platform/posix_start.cpp)
     target_link_libraries(${name} PRIVATE ${tool_lib} platform)
     # The tools use nothing of the C++ library: not loading it saves start-up time and memory.
     target_link_options(${name} PRIVATE LINKER:--as-needed)
-    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TOOLS_PROGRAM_DIR})
 endfunction()

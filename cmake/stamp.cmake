@@ -1,17 +1,17 @@
 # The integrity stamp of LINEPICK: tools_stamp_program() writes a stamped copy of a linked program.
 #
-# The stamp tool (tools/) runs on the build machine: in a native build it is the
+# The stamp tool (stamp/) runs on the build machine: in a native build it is the
 # executable target stamp_tool, in a cross build a host-compiled file that the
 # custom target stamp_tool makes.
 include(GNUInstallDirs)
 
 if(CMAKE_CROSSCOMPILING)
-    set(TOOLS_STAMP_TOOL ${CMAKE_BINARY_DIR}/tools/stamp)
+    set(TOOLS_STAMP_TOOL ${CMAKE_BINARY_DIR}/stamp/stamp)
 else()
     set(TOOLS_STAMP_TOOL $<TARGET_FILE:stamp_tool>)
 endif()
 
-# Writes <name><executable suffix> at the top of the build tree: the link output
+# Writes <name><executable suffix> in bin/ of the build tree: the link output
 # of <link_target>, which stays unstamped, with its stamp filled in. The custom
 # target <name>_stamped makes it part of all; <name> is an imported executable
 # target standing for the stamped file, so $<TARGET_FILE:<name>> names it. It is
@@ -23,7 +23,7 @@ function(tools_stamp_program link_target name)
     else()
         set(file ${name}${CMAKE_EXECUTABLE_SUFFIX})
     endif()
-    set(stamped ${CMAKE_BINARY_DIR}/${file})
+    set(stamped ${TOOLS_PROGRAM_DIR}/${file})
     # The custom target depends on a witness file rather than on the stamped file,
     # whose name CMake would take for the imported target of the same name.
     set(witness ${CMAKE_CURRENT_BINARY_DIR}/${name}.stamped)

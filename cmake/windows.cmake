@@ -14,7 +14,7 @@ set(CMAKE_CXX_STANDARD_LIBRARIES "-lkernel32 -lgcc")
 function(tools_add_program name tool_lib)
     add_executable(${name} ${PROJECT_SOURCE_DIR}/platform/windows_start.cpp)
     target_link_libraries(${name} PRIVATE ${tool_lib} platform)
-    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TOOLS_PROGRAM_DIR})
     target_link_options(${name} PRIVATE -nostdlib -static -mconsole -s -Wl,--entry=windows_start
                         -Wl,--gc-sections)
 endfunction()

@@ -15,7 +15,7 @@ mkdir -p "$demo/report"
 python3 "$top/examples/make_netdir.py" "$demo/mhs"
 
 echo '$ MV=build/demo/mhs/ tabscan        (in build/demo/report)'
-(cd "$demo/report" && MV="$demo/mhs/" "$build/tabscan") | tr -d '\r'
+(cd "$demo/report" && MV="$demo/mhs/" "$build/bin/tabscan") | tr -d '\r'
 for f in "$demo"/report/*; do
     echo "--- $(basename "$f")"
     tr -d '\r' < "$f"
@@ -23,7 +23,7 @@ done
 
 echo
 echo '$ LINEPICK=examples/PHONE.TXT linepick kraus'
-LINEPICK="$top/examples/PHONE.TXT" "$build/linepick" kraus | tr -d '\r'
+LINEPICK="$top/examples/PHONE.TXT" "$build/bin/linepick" kraus | tr -d '\r'
 echo
 echo '$ LINEPICK=examples/PHONE.TXT linepick "room"'
-LINEPICK="$top/examples/PHONE.TXT" "$build/linepick" room | tr -d '\r'
+LINEPICK="$top/examples/PHONE.TXT" "$build/bin/linepick" room | tr -d '\r'

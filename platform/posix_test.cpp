@@ -1,6 +1,6 @@
 // posix_test.cpp - the POSIX interface: DOS paths, letter case, read-only files, environment.
 #include "platform.h"
-#include "scratch_dir_test.h"
+#include "scratch_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// scratch_dir_test.h - unit test fixture: a fresh directory per test, removed afterwards.
+// scratch_dir.h - unit test fixture: a fresh directory per test, removed afterwards.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// start_posix.cpp - the program entry on POSIX: the arguments come split, so they are used as they are.
+// posix_start.cpp - the program entry on POSIX: the arguments come split, so they are used as they are.
 #include <fcntl.h>
 #include <signal.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "stamp_record.h"
-#include "test_support.h"
+#include "capture_output.h"
 
 namespace {
 

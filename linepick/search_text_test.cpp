@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "test_support.h"
+#include "capture_output.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "platform.h"
 #include "scan_list.h"
-#include "test_support.h"
+#include "capture_output.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform.h"
-#include "scratch_dir_test.h"
+#include "scratch_dir.h"
 
 const char stdout_error_message[] = "test: standard output cannot be written\n";
 

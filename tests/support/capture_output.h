@@ -1,4 +1,4 @@
-// test_support.h - unit test helpers: a scratch directory, whole-file reads and writes, captured output.
+// capture_output.h - unit test fixture: a scratch directory and captured standard output.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "scratch_dir_test.h"
+#include "scratch_dir.h"
 #include "stream.h"
 
 // A fresh directory per test, and standard output captured on request.

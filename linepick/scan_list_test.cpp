@@ -8,7 +8,7 @@
 
 #include "bytes.h"
 #include "platform.h"
-#include "test_support.h"
+#include "capture_output.h"
 
 namespace {
 
