@@ -37,30 +37,32 @@ const char *pick(const char *const (&list)[N])
 
 // Surnames and words chosen so that none holds "kraus", "kraut", "xyzzy" or "rm ".
 const char *const surnames[] = {
-    "Abbott", "Achterberg", "Albrecht", "Anderson", "Baker", "Bauer", "Becker", "Bergmann",
-    "Blum", "Brandt", "Braun", "Busch", "Carter", "Clarke", "Dietrich", "Dobson",
-    "Eberhardt", "Ellis", "Engel", "Fischer", "Fleming", "Frank", "Friedrich", "Fuchs",
-    "Garcia", "Gibson", "Graf", "Gruber", "Haas", "Hahn", "Hartmann", "Heinrich",
-    "Hoffmann", "Hughes", "Jackson", "Jansen", "Jung", "Kaiser", "Keller", "Kelverton",
-    "Klein", "Koch", "Konrad", "Kramer", "Kuhn", "Lang", "Lehmann", "Lorenz",
-    "Ludwig", "Maier", "Marshall", "Martin", "Meyer", "Moeller", "Morgan", "Neumann",
-    "Nowak", "Otto", "Parker", "Peters", "Pohl", "Quinn", "Richter", "Roberts",
-    "Roth", "Sauer", "Schmid", "Schneider", "Schulz", "Schwarz", "Simon", "Sommer",
-    "Stein", "Thomas", "Turner", "Vogel", "Wagner", "Walker", "Weber", "Werner",
-    "Winkler", "Wolf", "Young", "Ziegler", "Zimmer", "Kowalski", "Kirchner", "Knapp"};
+    "Abbott",   "Achterberg", "Albrecht",  "Anderson", "Baker",     "Bauer",   "Becker",
+    "Bergmann", "Blum",       "Brandt",    "Braun",    "Busch",     "Carter",  "Clarke",
+    "Dietrich", "Dobson",     "Eberhardt", "Ellis",    "Engel",     "Fischer", "Fleming",
+    "Frank",    "Friedrich",  "Fuchs",     "Garcia",   "Gibson",    "Graf",    "Gruber",
+    "Haas",     "Hahn",       "Hartmann",  "Heinrich", "Hoffmann",  "Hughes",  "Jackson",
+    "Jansen",   "Jung",       "Kaiser",    "Keller",   "Kelverton", "Klein",   "Koch",
+    "Konrad",   "Kramer",     "Kuhn",      "Lang",     "Lehmann",   "Lorenz",  "Ludwig",
+    "Maier",    "Marshall",   "Martin",    "Meyer",    "Moeller",   "Morgan",  "Neumann",
+    "Nowak",    "Otto",       "Parker",    "Peters",   "Pohl",      "Quinn",   "Richter",
+    "Roberts",  "Roth",       "Sauer",     "Schmid",   "Schneider", "Schulz",  "Schwarz",
+    "Simon",    "Sommer",     "Stein",     "Thomas",   "Turner",    "Vogel",   "Wagner",
+    "Walker",   "Weber",      "Werner",    "Winkler",  "Wolf",      "Young",   "Ziegler",
+    "Zimmer",   "Kowalski",   "Kirchner",  "Knapp"};
 const char *const kraus_names[] = {"Kraus", "KRAUS", "Krause", "Krausmann", "Kraushaar"};
 const char *const first_names[] = {
-    "Anna", "Bernd", "Carla", "Dieter", "Eva", "Frank", "Gisela", "Hans", "Ilse", "Jan",
-    "Karin", "Lukas", "Maria", "Niko", "Olga", "Paul", "Queenie", "Rita", "Sven", "Tina",
-    "Uwe", "Vera", "Walter", "Xaver", "Yvonne", "Zoe", "Mike", "Sue", "Tom", "Liz"};
-const char *const departments[] = {
-    "Sales", "Accounts", "Shipping", "Research", "Legal", "Personnel", "Service",
-    "Workshop", "Print", "Library", "Purchasing", "Training"};
+    "Anna",  "Bernd", "Carla",  "Dieter", "Eva",    "Frank", "Gisela",  "Hans", "Ilse", "Jan",
+    "Karin", "Lukas", "Maria",  "Niko",   "Olga",   "Paul",  "Queenie", "Rita", "Sven", "Tina",
+    "Uwe",   "Vera",  "Walter", "Xaver",  "Yvonne", "Zoe",   "Mike",    "Sue",  "Tom",  "Liz"};
+const char *const departments[] = {"Sales", "Accounts",  "Shipping",   "Research",
+                                   "Legal", "Personnel", "Service",    "Workshop",
+                                   "Print", "Library",   "Purchasing", "Training"};
 const char *const words[] = {
-    "please", "call", "before", "noon", "on", "leave", "until", "March", "also",
-    "reachable", "via", "the", "front", "desk", "mobile", "number", "changes", "soon",
-    "ask", "for", "extension", "when", "away", "backup", "contact", "is", "office",
-    "second", "floor", "building", "north", "wing", "visitors", "sign", "in"};
+    "please",    "call",  "before",    "noon",  "on",   "leave",    "until",   "March",   "also",
+    "reachable", "via",   "the",       "front", "desk", "mobile",   "number",  "changes", "soon",
+    "ask",       "for",   "extension", "when",  "away", "backup",   "contact", "is",      "office",
+    "second",    "floor", "building",  "north", "wing", "visitors", "sign",    "in"};
 
 // One list line without its line end, into buf; returns its length.
 size_t make_line(char *buf, size_t room)

@@ -31,13 +31,13 @@ struct Scan {
     unsigned text_len;
     unsigned char want[PIECE_MAX];
     unsigned char mask[PIECE_MAX];
-    BytePair pair;      // the two rarest text bytes, for the filter
-    unsigned pair_at;   // text offset of the first of them
+    BytePair pair;    // the two rarest text bytes, for the filter
+    unsigned pair_at; // text offset of the first of them
 
     unsigned char *buf;
     unsigned size;
-    unsigned len;       // bytes in buf
-    bool has_zero;      // buf[0..len) holds a zero byte
+    unsigned len;  // bytes in buf
+    bool has_zero; // buf[0..len) holds a zero byte
 
     // The searches run up to region_end. Their last answers: the first match start
     // at or after match_from, the first colon that may begin a piece at or after
@@ -59,22 +59,64 @@ unsigned char commonness(unsigned char c)
     if (c >= 'a' && c <= 'z')
         c = static_cast<unsigned char>(c - 32);
     switch (c) {
-    case ' ': return 255;
-    case 'E': return 200;
-    case 'A': case 'N': case 'R': case 'I': return 180;
-    case 'O': case 'S': case 'T': case 'L': return 160;
-    case '0': case '1': case '2': case '3': case '4':
-    case '5': case '6': case '7': case '8': case '9': return 130;
-    case 'H': case 'D': case 'C': case 'U': case 'M': return 120;
-    case 'G': case ',': return 90;
-    case 'B': case 'P': case '.': return 80;
-    case 'F': case 'W': case '-': return 70;
-    case 'Y': case 'K': case '\t': return 60;
-    case 'V': return 50;
-    case ':': return 40;
-    case 'J': case 'X': case 'Z': return 30;
-    case 'Q': return 20;
-    default: return 10;
+    case ' ':
+        return 255;
+    case 'E':
+        return 200;
+    case 'A':
+    case 'N':
+    case 'R':
+    case 'I':
+        return 180;
+    case 'O':
+    case 'S':
+    case 'T':
+    case 'L':
+        return 160;
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9':
+        return 130;
+    case 'H':
+    case 'D':
+    case 'C':
+    case 'U':
+    case 'M':
+        return 120;
+    case 'G':
+    case ',':
+        return 90;
+    case 'B':
+    case 'P':
+    case '.':
+        return 80;
+    case 'F':
+    case 'W':
+    case '-':
+        return 70;
+    case 'Y':
+    case 'K':
+    case '\t':
+        return 60;
+    case 'V':
+        return 50;
+    case ':':
+        return 40;
+    case 'J':
+    case 'X':
+    case 'Z':
+        return 30;
+    case 'Q':
+        return 20;
+    default:
+        return 10;
     }
 }
 
@@ -136,7 +178,8 @@ unsigned next_match(Scan *s, unsigned p)
         const void *hit = mem_find_pair(s->buf + first, span, &s->pair);
         if (hit == nullptr)
             break;
-        unsigned start = static_cast<unsigned>(static_cast<const unsigned char *>(hit) - s->buf) - s->pair_at;
+        unsigned start =
+            static_cast<unsigned>(static_cast<const unsigned char *>(hit) - s->buf) - s->pair_at;
         if (matches_at(s, start)) {
             found = start;
             break;
@@ -163,7 +206,8 @@ unsigned next_colon(Scan *s, unsigned p)
             break;
         unsigned c = static_cast<unsigned>(static_cast<const unsigned char *>(hit) - s->buf);
         if (c == p || s->buf[c - 1] == LF ||
-            (c - p >= PIECE_MAX && mem_find_last(s->buf + c - PIECE_MAX, LF, PIECE_MAX) == nullptr)) {
+            (c - p >= PIECE_MAX &&
+             mem_find_last(s->buf + c - PIECE_MAX, LF, PIECE_MAX) == nullptr)) {
             found = c;
             break;
         }
@@ -263,11 +307,14 @@ void scan_lines(Scan *s, unsigned from, unsigned to)
                 break;
             const void *before = mem_find_last(s->buf + p, LF, at - p);
             if (before != nullptr)
-                start = static_cast<unsigned>(static_cast<const unsigned char *>(before) - s->buf) + 1;
+                start =
+                    static_cast<unsigned>(static_cast<const unsigned char *>(before) - s->buf) + 1;
         }
         const void *lf = mem_find(s->buf + at, LF, to - at);
-        unsigned end = lf != nullptr
-            ? static_cast<unsigned>(static_cast<const unsigned char *>(lf) - s->buf) + 1 : to;
+        unsigned end =
+            lf != nullptr
+                ? static_cast<unsigned>(static_cast<const unsigned char *>(lf) - s->buf) + 1
+                : to;
         in_run = scan_line(s, start, end) && start == p;
         p = end;
     }
@@ -278,10 +325,12 @@ void scan_lines(Scan *s, unsigned from, unsigned to)
 // list's bytes end: to, or the Ctrl-Z.
 unsigned check_bytes(Scan *s, unsigned from, unsigned to)
 {
-    const unsigned char *hit = static_cast<const unsigned char *>(mem_find_either(s->buf + from, 0, CTRL_Z, to - from));
+    const unsigned char *hit =
+        static_cast<const unsigned char *>(mem_find_either(s->buf + from, 0, CTRL_Z, to - from));
     if (hit != nullptr && *hit == 0) {
         s->has_zero = true;
-        hit = static_cast<const unsigned char *>(mem_find(hit, CTRL_Z, to - static_cast<unsigned>(hit - s->buf)));
+        hit = static_cast<const unsigned char *>(
+            mem_find(hit, CTRL_Z, to - static_cast<unsigned>(hit - s->buf)));
     }
     return hit != nullptr ? static_cast<unsigned>(hit - s->buf) : to;
 }
@@ -338,7 +387,8 @@ bool scan_blocks(Stream *list, const char *text)
             }
             const void *last = mem_find_last(s->buf + from, LF, to - from);
             if (last != nullptr) {
-                unsigned lines_end = static_cast<unsigned>(static_cast<const unsigned char *>(last) - s->buf) + 1;
+                unsigned lines_end =
+                    static_cast<unsigned>(static_cast<const unsigned char *>(last) - s->buf) + 1;
                 scan_lines(s, done, lines_end);
                 done = lines_end;
             }

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "capture_output.h"
 #include "platform.h"
 #include "scan_list.h"
-#include "capture_output.h"
 
 namespace {
 
 class BlockScanTest : public ScratchTest {
-protected:
+  protected:
     // What the piece reader prints for the list file, read through a buffer of buf_size.
     std::string by_pieces(const std::string &list, const char *text, unsigned buf_size = 4096)
     {
@@ -87,17 +87,19 @@ TEST_F(BlockScanTest, TheTrapsOfPiecesAndDosText)
              "e:\r\n:\n:" + z + "x\r\n" + repeat(250) + "\n:" + repeat(300, ':') + "\r\n",
          {"NOBODY", ":", "::", "X:"}},
         {"lone CRs, a CR last, LF-only lines",
-         "a\rb\r\r\nKraus\rx\n\rKraus\r\n\r\n\n\nKraus\r", {"KRAUS", "B", "X", "\t"}},
+         "a\rb\r\r\nKraus\rx\n\rKraus\r\n\r\n\n\nKraus\r",
+         {"KRAUS", "B", "X", "\t"}},
         {"zero bytes end a piece as a string",
          "Kraus" + z + "hidden\r\n" + z + "Kraus\r\n" + repeat(249) + z + "Kraus\r\n" + "Kr" + z +
              "aus\r\n" + "ab" + z + "\r\n" + repeat(260) + "Kraus" + z + "\r\n",
          {"KRAUS", "HIDDEN", "X", "AB"}},
-        {"Ctrl-Z in the middle of a line", "Kraus one\r\nKraus\x1a two\r\nKraus three\r\n",
+        {"Ctrl-Z in the middle of a line",
+         "Kraus one\r\nKraus\x1a two\r\nKraus three\r\n",
          {"KRAUS", "TWO", "\x1a"}},
         {"Ctrl-Z right behind a CR", "Kraus\r\x1a\n", {"KRAUS"}},
         {"the fold: 91 to 95 match 123 to 127, 64 never matches 96",
-         "{|}~\x7f\r\n[\\]^_\r\n`@\r\nabc ABC\r\n\xe9\xc9\r\n", {"[", "{", "\\]^_", "_", "\x7f", "@", "`",
-                                                                "C A", "\xc9", "\xe9", "ABC"}},
+         "{|}~\x7f\r\n[\\]^_\r\n`@\r\nabc ABC\r\n\xe9\xc9\r\n",
+         {"[", "{", "\\]^_", "_", "\x7f", "@", "`", "C A", "\xc9", "\xe9", "ABC"}},
         {"tabs in text and list", "a\tb\r\nA\tB\r\nab\r\n", {"A\tB", "\t"}},
         {"an empty list", "", {"X"}},
         {"only Ctrl-Z", "\x1a: header\r\n", {"X"}},
@@ -112,7 +114,8 @@ TEST_F(BlockScanTest, ACrLfPairSplitAcrossTwoReads)
 {
     // The first read fills the buffer; its last byte is the CR, the LF comes
     // with the next read.
-    for (unsigned at : {BLOCK_SCAN_MIN_BUFFER - 1, BLOCK_SCAN_MIN_BUFFER - 2, BLOCK_SCAN_MIN_BUFFER}) {
+    for (unsigned at :
+         {BLOCK_SCAN_MIN_BUFFER - 1, BLOCK_SCAN_MIN_BUFFER - 2, BLOCK_SCAN_MIN_BUFFER}) {
         std::string list = repeat(at - 30) + "\r\n" + repeat(20) + "Kraus\r\n";
         list += repeat(at - static_cast<unsigned>(list.size()), 'k') + "\r\n:next\r\n";
         expect_same(list, "KRAUS", "CR LF at offset " + std::to_string(at));
@@ -124,7 +127,8 @@ TEST_F(BlockScanTest, ACrLfPairSplitAcrossTwoReads)
                                 repeat(PIECE_MAX - 6) + "\r\n" + "next\r\n";
     expect_same(piece_then_lf, "KRAUS", "a piece and its CR before the LF");
     // A line far longer than any buffer, with its CR LF split between reads.
-    std::string list = ":" + repeat(65535 - 2) + "\r\nKraus\r\n" + repeat(3000) + "Kraus" + repeat(2000) + "\r\n";
+    std::string list =
+        ":" + repeat(65535 - 2) + "\r\nKraus\r\n" + repeat(3000) + "Kraus" + repeat(2000) + "\r\n";
     expect_same(list, "KRAUS", "long lines");
     expect_same(list, "X", "long lines");
 }
@@ -177,7 +181,8 @@ TEST_F(BlockScanTest, RandomListsGiveTheSameOutput)
     Random r{12345};
     for (int round = 0; round < 150; round++) {
         std::string list = random_list(&r, round % 5 == 0);
-        std::vector<std::string> texts = {"KRAUS", "K", "[", "{", "\\]^_", "S K", "\t", ":", "\xe9"};
+        std::vector<std::string> texts = {"KRAUS", "K",  "[", "{",   "\\]^_",
+                                          "S K",   "\t", ":", "\xe9"};
         // Texts cut from the list itself, so that many are found, some across a boundary.
         for (int i = 0; i < 4; i++) {
             unsigned at = r.below(static_cast<unsigned>(list.size()));

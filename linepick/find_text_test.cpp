@@ -26,13 +26,13 @@ TEST(FindTextTest, EachLineCharacterMatchesItselfAndOnlyItsFoldedPartner)
 {
     std::vector<FoldRow> rows;
     for (int c = 'a'; c <= 'z'; c++)
-        rows.push_back({c, c - 32});                   // a to z: also A to Z
+        rows.push_back({c, c - 32}); // a to z: also A to Z
     for (int c = 123; c <= 127; c++)
-        rows.push_back({c, c - 32});                   // { | } ~ DEL: also [ \ ] ^ _
+        rows.push_back({c, c - 32}); // { | } ~ DEL: also [ \ ] ^ _
     for (int c = 1; c <= 96; c++)
-        rows.push_back({c, -1});                       // A to Z and all else to `: only itself
+        rows.push_back({c, -1}); // A to Z and all else to `: only itself
     for (int c = 128; c <= 255; c++)
-        rows.push_back({c, -1});                       // 128 to 255: only itself
+        rows.push_back({c, -1}); // 128 to 255: only itself
     ASSERT_EQ(rows.size(), 255u);
 
     for (const FoldRow &row : rows)
@@ -62,7 +62,10 @@ TEST(FindTextTest, Positions)
         {"accented letter does not fold", "M\xa1ller\n", "M\x81LLER", 0},
         {"grave accent is not an at sign", "a`b\n", "@", 0},
         {"grave accent matches itself", "a`b\n", "`", 2},
-        {"DEL matches underscore", "a\x7f" "b\n", "_", 2},
+        {"DEL matches underscore",
+         "a\x7f"
+         "b\n",
+         "_", 2},
         {"at the very start", "Kelverton\n", "KEL", 1},
         {"at the very end, line end included", "Kelverton\n", "TON\n", 7},
         {"whole line", "abc", "ABC", 1},

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "stamp_record.h"
 #include "capture_output.h"
+#include "stamp_record.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ const std::string marker = program_marker();
 const std::string unstamped_record = marker + std::string(1 + 4, '\0');
 
 class IntegrityTest : public ScratchTest {
-protected:
+  protected:
     int stamp(const std::string &p) const
     {
         std::string cmd = std::string(STAMP_TOOL) + " '" + p + "' 2>/dev/null";
@@ -65,9 +65,16 @@ TEST_F(IntegrityTest, StampedFilePassesAndAnyChangedByteFails)
     }
     EXPECT_EQ(stamped[1000 + STAMP_FLAG_OFFSET], STAMP_STAMPED);
 
-    const size_t places[] = {0, 999, 1000, 1000 + STAMP_MARKER_SIZE - 1, 1000 + STAMP_FLAG_OFFSET,
-                             1000 + STAMP_VALUE_OFFSET, 1000 + STAMP_RECORD_SIZE - 1,
-                             1000 + STAMP_RECORD_SIZE, 1500, 2999};
+    const size_t places[] = {0,
+                             999,
+                             1000,
+                             1000 + STAMP_MARKER_SIZE - 1,
+                             1000 + STAMP_FLAG_OFFSET,
+                             1000 + STAMP_VALUE_OFFSET,
+                             1000 + STAMP_RECORD_SIZE - 1,
+                             1000 + STAMP_RECORD_SIZE,
+                             1500,
+                             2999};
     for (size_t at : places) {
         std::string q = write_file("CHANGED", flipped(stamped, at));
         EXPECT_FALSE(program_file_intact(q.c_str())) << "byte " << at << " changed";
@@ -92,8 +99,8 @@ TEST_F(IntegrityTest, RecordAnywhereInTheFile)
 
 TEST_F(IntegrityTest, PartialMarkersBeforeTheRecord)
 {
-    std::string bytes = marker.substr(0, 5) + marker.substr(0, 15) + "\xA5\xA5" + marker.substr(0, 1) +
-                        unstamped_record + "tail";
+    std::string bytes = marker.substr(0, 5) + marker.substr(0, 15) + "\xA5\xA5" +
+                        marker.substr(0, 1) + unstamped_record + "tail";
     std::string p = write_file("PROG", bytes);
     ASSERT_EQ(stamp(p), 0);
     EXPECT_TRUE(program_file_intact(p.c_str()));

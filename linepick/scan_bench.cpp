@@ -19,8 +19,8 @@ namespace {
 // "kraus" in 4 % of the lines, "rm " in all but the colon lines, "kraut" in none.
 std::string make_list(size_t bytes)
 {
-    static const char *const names[] = {"Abbott", "Bauer", "Kelverton", "Meyer", "Schulz", "Klein",
-                                        "Koch", "Walker", "Parker", "Zimmer"};
+    static const char *const names[] = {"Abbott", "Bauer", "Kelverton", "Meyer",  "Schulz",
+                                        "Klein",  "Koch",  "Walker",    "Parker", "Zimmer"};
     static const char *const firsts[] = {"Anna", "Bernd", "Karin", "Lukas", "Sven", "Tina"};
     std::string out;
     uint32_t r = 1;
@@ -32,7 +32,8 @@ std::string make_list(size_t bytes)
             snprintf(line, sizeof line, ":--- Sales department ---\r\n");
         else
             snprintf(line, sizeof line, "%-22s %-10s Rm %-4u x%04u\r\n",
-                     (std::string(roll < 41 ? "Kraus" : names[(r >> 4) % 10]) + ", " + firsts[(r >> 12) % 6])
+                     (std::string(roll < 41 ? "Kraus" : names[(r >> 4) % 10]) + ", " +
+                      firsts[(r >> 12) % 6])
                          .c_str(),
                      "Research", 100 + (r >> 16) % 500, (r >> 3) % 10000);
         out += line;
@@ -87,7 +88,8 @@ void BM_scan(benchmark::State &state)
         Stream list;
         if (!stream_open(&list, f.path.c_str(), list_buf, blocks ? sizeof list_buf : 4096))
             abort();
-        benchmark::DoNotOptimize(blocks ? scan_blocks(&list, text) : print_matching_pieces(&list, text));
+        benchmark::DoNotOptimize(blocks ? scan_blocks(&list, text)
+                                        : print_matching_pieces(&list, text));
         stream_close(&list);
         stream_flush(&std_out);
     }

@@ -28,8 +28,8 @@ void scan_list(const char *text)
         return;
     }
     // The piece reader stays the reference, and takes the texts the block scan does not.
-    bool read_ok = scan_blocks_handles(text) ? scan_blocks(&list, text)
-                                             : print_matching_pieces(&list, text);
+    bool read_ok =
+        scan_blocks_handles(text) ? scan_blocks(&list, text) : print_matching_pieces(&list, text);
     // Nothing was written to the list, so its close cannot lose anything.
     stream_close(&list);
     if (!read_ok)

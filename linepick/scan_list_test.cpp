@@ -7,8 +7,8 @@
 #include <string>
 
 #include "bytes.h"
-#include "platform.h"
 #include "capture_output.h"
+#include "platform.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ std::string line_of(unsigned n, char fill = 'x')
 }
 
 class ScanListTest : public ScratchTest {
-protected:
+  protected:
     void TearDown() override
     {
         unsetenv("LINEPICK");
@@ -60,8 +60,8 @@ TEST_F(ScanListTest, PiecesOfLongLines)
         std::string text;
         std::string out;
     } cases[] = {
-        {"248 characters arrive whole with the line end",
-         line_of(244) + "Ab12\r\n" + "next\r\n", "AB12", line_of(244) + "Ab12\r\n"},
+        {"248 characters arrive whole with the line end", line_of(244) + "Ab12\r\n" + "next\r\n",
+         "AB12", line_of(244) + "Ab12\r\n"},
         {"249 characters come without the line end; the line end alone is not printed",
          line_of(245) + "Ab12\r\n" + ":colon\r\n", "AB12", line_of(245) + "Ab12:colon\r\n"},
         {"the piece holding the line end alone is tested like any other",
@@ -79,8 +79,8 @@ TEST_F(ScanListTest, PiecesOfLongLines)
         {"a line of 600 characters is three pieces",
          line_of(498, 'a') + ":" + line_of(101) + "\r\n", "A",
          line_of(498, 'a') + ":" + line_of(101) + "\r\n"},
-        {"a piece is never longer than 249 characters",
-         line_of(249) + line_of(249) + "\r\n", std::string(250, 'X'), ""},
+        {"a piece is never longer than 249 characters", line_of(249) + line_of(249) + "\r\n",
+         std::string(250, 'X'), ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(scan(c.list, c.text.c_str()), c.out) << c.what;
@@ -103,8 +103,8 @@ TEST_F(ScanListTest, DosText)
         {"Ctrl-Z in the middle of a line", "Kra\x1aus\r\n", "KRA", "Kra"},
         {"Ctrl-Z first", "\x1a: header\r\n", "X", ""},
         {"empty list", "", "X", ""},
-        {"a CR LF pair across two blocks of the list",
-         line_of(4090) + "Kraus\r\n", "KRAUS", line_of(4090 % PIECE_MAX) + "Kraus\r\n"},
+        {"a CR LF pair across two blocks of the list", line_of(4090) + "Kraus\r\n", "KRAUS",
+         line_of(4090 % PIECE_MAX) + "Kraus\r\n"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(scan(c.list, c.text), c.out) << c.what;
@@ -112,8 +112,9 @@ TEST_F(ScanListTest, DosText)
 
 TEST_F(ScanListTest, ZeroByteEndsThePieceAsAString)
 {
-    const std::string list = std::string("Kraus\0hidden\r\n", 14) + std::string("ab\0Kraus\r\n", 10) +
-                             std::string(":\0x\r\n", 5) + "Lind\r\n";
+    const std::string list = std::string("Kraus\0hidden\r\n", 14) +
+                             std::string("ab\0Kraus\r\n", 10) + std::string(":\0x\r\n", 5) +
+                             "Lind\r\n";
     EXPECT_EQ(scan(list, "KRAUS"), "Kraus:");
     EXPECT_EQ(scan(list, "HIDDEN"), ":");
 }

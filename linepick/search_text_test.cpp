@@ -8,7 +8,7 @@
 namespace {
 
 class SearchTextTest : public ScratchTest {
-protected:
+  protected:
     // Runs read_search_text with input on standard input; returns the text and
     // leaves in rest whatever it did not read.
     std::string typed(const std::string &input, std::string *rest = nullptr)
@@ -59,9 +59,18 @@ TEST_F(SearchTextTest, WhatEndsTheText)
         {"Ctrl-Z", std::string("kra\x1aus\r\n"), "KRA"},
         {"tab", "kr\taus\r\n", "KR"},
         {"zero byte", std::string("kr\0aus\r\n", 8), "KR"},
-        {"escape", "kr\x1b" "aus\r\n", "KR"},
-        {"byte 128", "kr\x80" "aus\r\n", "KR"},
-        {"byte 255", "kr\xff" "aus\r\n", "KR"},
+        {"escape",
+         "kr\x1b"
+         "aus\r\n",
+         "KR"},
+        {"byte 128",
+         "kr\x80"
+         "aus\r\n",
+         "KR"},
+        {"byte 255",
+         "kr\xff"
+         "aus\r\n",
+         "KR"},
         {"accented letter", "m\x81ller\r\n", "M"},
         {"empty line", "\r\nkraus\r\n", ""},
         {"no input at all", "", ""},
@@ -92,7 +101,10 @@ TEST_F(SearchTextTest, TheStoppingCharacterIsTheLastOneRead)
     std::string rest;
     EXPECT_EQ(typed("ab\tcd\r\n", &rest), "AB");
     EXPECT_EQ(rest, "cd\r\n");
-    EXPECT_EQ(typed("ab\x80" "cd", &rest), "AB");
+    EXPECT_EQ(typed("ab\x80"
+                    "cd",
+                    &rest),
+              "AB");
     EXPECT_EQ(rest, "cd");
 }
 

@@ -9,7 +9,7 @@
 // The marker occurs exactly once in a program file that can be stamped. Its
 // first byte occurs nowhere else in it, so a search can start again at the byte
 // that broke a partial match without looking back.
-#define STAMP_MARKER_BYTES \
+#define STAMP_MARKER_BYTES                                                                         \
     0xA5, 'L', 'I', 'N', 'E', 'P', 'I', 'C', 'K', '.', 'S', 'T', 'A', 'M', 'P', 0x5A
 
 enum {

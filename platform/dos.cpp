@@ -12,7 +12,10 @@ namespace {
 
 // A .COM program has CS = DS = ES = SS = its PSP, so a near pointer's low 16
 // bits are its offset in every segment register that DOS takes with it.
-uint16_t offset_of(const void *p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
+uint16_t offset_of(const void *p)
+{
+    return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p));
+}
 
 struct Regs {
     uint16_t ax, bx, cx, dx;
@@ -48,7 +51,7 @@ const char *program_path;
 
 enum : uint16_t { ERROR_FILE_NOT_FOUND = 2 };
 
-}  // namespace
+} // namespace
 
 unsigned char dos_psp_byte(unsigned off)
 {
@@ -74,7 +77,7 @@ void dos_start_up()
 {
     Regs r{0x3000, 0, 0, 0};
     int21(r);
-    dos_major_version = r.ax & 0xFFu;  // DOS 1 would report 0; these programs need 2 or later
+    dos_major_version = r.ax & 0xFFu; // DOS 1 would report 0; these programs need 2 or later
 
     const uint16_t env_seg = static_cast<uint16_t>(dos_psp_byte(0x2C) | dos_psp_byte(0x2D) << 8);
     // The strings end at a zero byte where the next string would begin. DOS 3 and
@@ -137,7 +140,7 @@ int sys_create(const char *path)
         sys_close(handle);
         return NO_HANDLE;
     }
-    Regs truncate{0x4000, r.ax, 0, offset_of(path)};  // a write of 0 bytes cuts the file here
+    Regs truncate{0x4000, r.ax, 0, offset_of(path)}; // a write of 0 bytes cuts the file here
     if (existed && !int21(truncate)) {
         sys_close(handle);
         return NO_HANDLE;
@@ -159,7 +162,7 @@ bool sys_write(int handle, const void *buf, unsigned n)
     while (n > 0) {
         const uint16_t piece = static_cast<uint16_t>(n > 0xFFF0u ? 0xFFF0u : n);
         Regs r{0x4000, static_cast<uint16_t>(handle), piece, offset_of(p)};
-        if (!int21(r) || r.ax != piece)  // a short count: the disk is full
+        if (!int21(r) || r.ax != piece) // a short count: the disk is full
             return false;
         p += piece;
         n -= piece;
@@ -205,6 +208,12 @@ bool sys_is_char_device(int handle)
     return int21(r) && (r.dx & 0x80u) != 0;
 }
 
-const char *sys_program_path() { return program_path; }
+const char *sys_program_path()
+{
+    return program_path;
+}
 
-void sys_exit(int status) { dos_exit(status & 0xFF); }
+void sys_exit(int status)
+{
+    dos_exit(status & 0xFF);
+}

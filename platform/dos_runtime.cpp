@@ -45,4 +45,4 @@ int memcmp(const void *a, const void *b, size_t n)
     return 0;
 }
 
-}  // extern "C"
+} // extern "C"

@@ -12,7 +12,7 @@ char tail[128];
 char arg_text[sizeof tail];
 char *argv[1 + MAX_ARGS + 1];
 
-}  // namespace
+} // namespace
 
 extern "C" [[noreturn]] void dos_main()
 {

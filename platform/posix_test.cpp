@@ -14,7 +14,7 @@
 namespace {
 
 class PosixTest : public ScratchDirTest {
-protected:
+  protected:
     void make_dir(const std::string &rel) const { ASSERT_EQ(mkdir(path(rel).c_str(), 0777), 0); }
     void make_file(const std::string &rel, const std::string &bytes, mode_t mode = 0644) const
     {

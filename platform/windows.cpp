@@ -104,7 +104,8 @@ bool sys_is_char_device(int handle)
 
 int to_dos_code_page(const wchar_t *text, int length, char *out, int size)
 {
-    int n = WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, text, length, out, size, nullptr, nullptr);
+    int n = WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, text, length, out, size, nullptr,
+                                nullptr);
     if (n == 0 && GetLastError() == ERROR_INVALID_FLAGS) // UTF-8, which has no best fit
         n = WideCharToMultiByte(CP_OEMCP, 0, text, length, out, size, nullptr, nullptr);
     return n;

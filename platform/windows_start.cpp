@@ -57,7 +57,8 @@ extern "C" void windows_start()
     }
     *name = 0;
     args[0] = program_name;
-    int count = split_command_line(tail, arg_text, sizeof arg_text, args + 1, int(sizeof args / sizeof args[0]) - 2);
+    int count = split_command_line(tail, arg_text, sizeof arg_text, args + 1,
+                                   int(sizeof args / sizeof args[0]) - 2);
     if (count < 0) // not with these sizes
         count = 0;
     args[count + 1] = nullptr;

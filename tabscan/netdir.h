@@ -9,22 +9,22 @@ constexpr unsigned LOCAL_USER_RECORD = 2;
 constexpr unsigned REMOTE_USER_RECORD = 8;
 
 // Field offsets of a host record.
-constexpr unsigned HOST_NAME = 2;      // text
-constexpr unsigned HOST_DESC = 21;     // text
-constexpr unsigned MODEM_TYPE = 64;    // text
-constexpr unsigned MODEM_PORT = 73;    // signed 16-bit
-constexpr unsigned HOST_TYPE = 88;     // unsigned 8-bit code
-constexpr unsigned PRIMARY_HUB = 89;   // text
-constexpr unsigned MODEM_SPEED = 98;   // unsigned 16-bit
-constexpr unsigned HOST_SERIAL = 100;  // text
-constexpr unsigned SMF_VERSION = 117;  // signed 8-bit
-constexpr unsigned WORK_GROUP = 118;   // text
+constexpr unsigned HOST_NAME = 2;       // text
+constexpr unsigned HOST_DESC = 21;      // text
+constexpr unsigned MODEM_TYPE = 64;     // text
+constexpr unsigned MODEM_PORT = 73;     // signed 16-bit
+constexpr unsigned HOST_TYPE = 88;      // unsigned 8-bit code
+constexpr unsigned PRIMARY_HUB = 89;    // text
+constexpr unsigned MODEM_SPEED = 98;    // unsigned 16-bit
+constexpr unsigned HOST_SERIAL = 100;   // text
+constexpr unsigned SMF_VERSION = 117;   // signed 8-bit
+constexpr unsigned WORK_GROUP = 118;    // text
 constexpr unsigned PASS_THRU_HUB = 127; // flag byte: zero or not
 
 // Field offsets of local and remote user records (all text).
 constexpr unsigned USER_NAME = 1;
 constexpr unsigned FULL_NAME = 10;
-constexpr unsigned USER_HOST = 35;     // remote users only: the user's own host
+constexpr unsigned USER_HOST = 35; // remote users only: the user's own host
 
 // The working copy of one record: the bytes read and a zero byte behind them, so
 // that a text field without a zero byte of its own ends at the end of the record.

@@ -110,8 +110,8 @@ TEST(FieldDecoding, TextRunsOnToTheEndOfTheRecordAndNoFurther)
 
 TEST(RecordReader, ReadsWholeRecordsThenTheTrailingPiece)
 {
-    std::string content = std::string(RECORD_SIZE, 'a') + std::string(RECORD_SIZE, 'b') +
-                          std::string(44, 'c');
+    std::string content =
+        std::string(RECORD_SIZE, 'a') + std::string(RECORD_SIZE, 'b') + std::string(44, 'c');
     int h = netdir_open(temp_file("netdir_300.tab", content).c_str());
     ASSERT_NE(h, NO_HANDLE);
     DirectoryRecord r;

@@ -15,9 +15,8 @@ namespace {
 // formatted line, or the CR of a line end put in by hand.
 // Host report file: the longest line is a remote user's, 17 ("Remote UserName: ")
 // + 127 + 8 ("  Full: ") + 118 + 8 ("  Host: ") + 93 + 1 (line end) = 372 characters.
-constexpr unsigned REPORT_LINE_SIZE = 17 + longest_text(USER_NAME) + 8 +
-                                      longest_text(FULL_NAME) + 8 +
-                                      longest_text(USER_HOST) + 1 + 1;
+constexpr unsigned REPORT_LINE_SIZE = 17 + longest_text(USER_NAME) + 8 + longest_text(FULL_NAME) +
+                                      8 + longest_text(USER_HOST) + 1 + 1;
 // The other report lines are shorter: a local user's 17 + 127 + 8 + 118 + 1, the
 // longest host block line, HostName's, 13 + 126 + 1.
 static_assert(17 + longest_text(USER_NAME) + 8 + longest_text(FULL_NAME) + 1 < REPORT_LINE_SIZE);

@@ -35,7 +35,9 @@ TEST(ReportFileName, ReplacesWhatCouldLeaveTheCurrentDirectory)
 {
     EXPECT_EQ(name_for("../etc/x"), ".._etc_x.MHS");
     EXPECT_EQ(name_for("..\\C:\\AUTOEXEC"), ".._C__AUTOEXEC.MHS");
-    EXPECT_EQ(name_for("a\x01\x1F\x7F" "b\tc\r\n"), "a___b_c__.MHS");
+    EXPECT_EQ(name_for("a\x01\x1F\x7F"
+                       "b\tc\r\n"),
+              "a___b_c__.MHS");
 }
 
 TEST(ReportFileName, HoldsTheLongestHostName)
@@ -151,7 +153,8 @@ TEST(RecordPass, UserLinesAreTheFormattedLines)
     const char *host_name = "H\nX";
     for (int i = 0; i < 3000; i++) {
         DirectoryRecord r;
-        r.bytes[0] = static_cast<unsigned char>(random() % 2 ? LOCAL_USER_RECORD : REMOTE_USER_RECORD);
+        r.bytes[0] =
+            static_cast<unsigned char>(random() % 2 ? LOCAL_USER_RECORD : REMOTE_USER_RECORD);
         // Zero bytes now rare, now frequent, so that texts are short and long.
         unsigned zero_odds = 2 + static_cast<unsigned>(random() % 60);
         bool no_lf = random() % 2 == 0;
@@ -168,8 +171,8 @@ TEST(RecordPass, UserLinesAreTheFormattedLines)
         if (record_type(&r) == LOCAL_USER_RECORD)
             report_text += printf_line("Local  UserName: %-8s  Full: %-25s\n", user, full);
         else
-            report_text += printf_line("Remote UserName: %-8s  Full: %-25s  Host: %s\n", user,
-                                       full, field_text(&r, USER_HOST));
+            report_text += printf_line("Remote UserName: %-8s  Full: %-25s  Host: %s\n", user, full,
+                                       field_text(&r, USER_HOST));
         if (full[0] != '-')
             users_text += printf_line("%s, %s: %s@%s\n", user, full, user, host_name);
     }

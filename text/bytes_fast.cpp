@@ -60,7 +60,8 @@ bool pair_passes(const unsigned char *s, const BytePair *pair)
 }
 
 // From i on, first-byte positions below last; the vector loops leave the rest to this.
-const unsigned char *pair_tail(const unsigned char *s, unsigned i, unsigned last, const BytePair *pair)
+const unsigned char *pair_tail(const unsigned char *s, unsigned i, unsigned last,
+                               const BytePair *pair)
 {
     for (; i < last; i++)
         if (pair_passes(s + i, pair))
@@ -70,8 +71,8 @@ const unsigned char *pair_tail(const unsigned char *s, unsigned i, unsigned last
 
 #if defined(X86_VECTORS)
 
-__attribute__((target("avx2"))) const unsigned char *pair_avx2(const unsigned char *s, unsigned last,
-                                                               const BytePair *pair)
+__attribute__((target("avx2"))) const unsigned char *pair_avx2(const unsigned char *s,
+                                                               unsigned last, const BytePair *pair)
 {
     const __m256i w1 = _mm256_set1_epi8(static_cast<char>(pair->want1));
     const __m256i m1 = _mm256_set1_epi8(static_cast<char>(pair->mask1));
@@ -82,15 +83,22 @@ __attribute__((target("avx2"))) const unsigned char *pair_avx2(const unsigned ch
         const unsigned char *a = s + i;
         const unsigned char *b = s + i + pair->gap;
         __m256i h0 = _mm256_and_si256(
-            _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(a)), m1), w1),
-            _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(b)), m2), w2));
+            _mm256_cmpeq_epi8(
+                _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(a)), m1), w1),
+            _mm256_cmpeq_epi8(
+                _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(b)), m2), w2));
         __m256i h1 = _mm256_and_si256(
-            _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(a + 32)), m1), w1),
-            _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(b + 32)), m2), w2));
+            _mm256_cmpeq_epi8(
+                _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(a + 32)), m1),
+                w1),
+            _mm256_cmpeq_epi8(
+                _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(b + 32)), m2),
+                w2));
         if (_mm256_testz_si256(_mm256_or_si256(h0, h1), _mm256_or_si256(h0, h1)))
             continue;
         uint64_t bits = static_cast<uint32_t>(_mm256_movemask_epi8(h0)) |
-                        static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(h1))) << 32;
+                        static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(h1)))
+                            << 32;
         return s + i + __builtin_ctzll(bits);
     }
     return pair_tail(s, i, last, pair);
@@ -118,8 +126,8 @@ const unsigned char *pair_sse2(const unsigned char *s, unsigned last, const Byte
     return pair_tail(s, i, last, pair);
 }
 
-__attribute__((target("avx2"))) unsigned either_avx2(const unsigned char *s, unsigned n, unsigned char x,
-                                                     unsigned char y)
+__attribute__((target("avx2"))) unsigned either_avx2(const unsigned char *s, unsigned n,
+                                                     unsigned char x, unsigned char y)
 {
     const __m256i vx = _mm256_set1_epi8(static_cast<char>(x));
     const __m256i vy = _mm256_set1_epi8(static_cast<char>(y));
@@ -127,8 +135,9 @@ __attribute__((target("avx2"))) unsigned either_avx2(const unsigned char *s, uns
     for (; i + 64 <= n; i += 64) {
         __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i));
         __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i + 32));
-        __m256i any = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(a, vx), _mm256_cmpeq_epi8(a, vy)),
-                                      _mm256_or_si256(_mm256_cmpeq_epi8(b, vx), _mm256_cmpeq_epi8(b, vy)));
+        __m256i any =
+            _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(a, vx), _mm256_cmpeq_epi8(a, vy)),
+                            _mm256_or_si256(_mm256_cmpeq_epi8(b, vx), _mm256_cmpeq_epi8(b, vy)));
         if (!_mm256_testz_si256(any, any))
             break;
     }

@@ -18,7 +18,8 @@ std::vector<std::string> split(const std::string &line)
 {
     std::vector<char> buf(line.size() + 1);
     char *argv[64];
-    int n = split_command_line(line.c_str(), buf.data(), static_cast<unsigned>(buf.size()), argv, 64);
+    int n =
+        split_command_line(line.c_str(), buf.data(), static_cast<unsigned>(buf.size()), argv, 64);
     EXPECT_GE(n, 0) << line;
     std::vector<std::string> out;
     for (int i = 0; i < n; i++)

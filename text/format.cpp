@@ -113,15 +113,15 @@ unsigned format_v(FormatSink sink, void *ctx, const char *fmt, va_list ap)
             if (v < 0)
                 magnitude = 0U - magnitude;
             char *text = to_decimal(end, magnitude, v < 0);
-            total += put_field(sink, ctx, text, static_cast<unsigned>(end - text), width,
-                               left_justify);
+            total +=
+                put_field(sink, ctx, text, static_cast<unsigned>(end - text), width, left_justify);
             break;
         }
         case 'u': {
             unsigned v = va_arg(ap, unsigned);
             char *text = to_decimal(end, v, false);
-            total += put_field(sink, ctx, text, static_cast<unsigned>(end - text), width,
-                               left_justify);
+            total +=
+                put_field(sink, ctx, text, static_cast<unsigned>(end - text), width, left_justify);
             break;
         }
         case 'c': {

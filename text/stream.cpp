@@ -227,8 +227,8 @@ bool stream_write(Stream *s, const char *text, unsigned n)
 {
     while (n > 0 && !s->failed) {
         const void *lf = mem_find(text, LF, n);
-        unsigned line = lf != nullptr ? static_cast<unsigned>(static_cast<const char *>(lf) - text)
-                                      : n;
+        unsigned line =
+            lf != nullptr ? static_cast<unsigned>(static_cast<const char *>(lf) - text) : n;
         put_raw(s, text, line);
         if (lf == nullptr)
             break;

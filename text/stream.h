@@ -8,8 +8,8 @@
 struct Stream {
     int handle;
     unsigned char *buf;
-    unsigned size;        // room in buf
-    unsigned pos, len;    // reading: next byte, end of data; writing: pos unused, len held
+    unsigned size;     // room in buf
+    unsigned pos, len; // reading: next byte, end of data; writing: pos unused, len held
     bool writing;
     bool flush_each_call; // standard output on a character device
     bool cr_held;         // reading: a CR ended the last fill, its LF may follow

@@ -46,9 +46,13 @@ TEST_F(StreamTest, ReadingTranslatesAtEveryBufferSize)
         {"last\r", "last\r"},
         {"\r", "\r"},
         {"\n\r\n\n", "\n\n\n"},
-        {"ab\r\x1a" "cd", "ab\r"},
+        {"ab\r\x1a"
+         "cd",
+         "ab\r"},
         {"ab\x1a\r\nxy\r\n", "ab"},
-        {"\x1a" "abc", ""},
+        {"\x1a"
+         "abc",
+         ""},
         {std::string("a\0b\r\n\xff\r\n", 8), std::string("a\0b\n\xff\n", 6)},
     };
     for (const TextCase &c : cases)
@@ -125,8 +129,8 @@ TEST_F(StreamTest, GetsReadsPiecesOfAtMostSizeMinusOne)
         pieces.emplace_back(line, n);
     }
     const std::vector<std::string> expected = {
-        std::string(249, 'x'), std::string(51, 'x') + "\n", exact, "\n", shorter + "\n",
-        std::string("a\0b\n", 4), "tail",
+        std::string(249, 'x'), std::string(51, 'x') + "\n", exact,  "\n",
+        shorter + "\n",        std::string("a\0b\n", 4),    "tail",
     };
     EXPECT_EQ(pieces, expected);
     EXPECT_FALSE(s.failed);
@@ -260,8 +264,8 @@ TEST_F(StreamTest, RunExitWritesOutOpenFiles)
     std::string a = path("A.TXT");
     std::string b = path("B.TXT");
     std::string out = path("out.txt");
-    EXPECT_EXIT(run_with_two_files(out.c_str(), a.c_str(), b.c_str()),
-                ::testing::ExitedWithCode(6), "");
+    EXPECT_EXIT(run_with_two_files(out.c_str(), a.c_str(), b.c_str()), ::testing::ExitedWithCode(6),
+                "");
     EXPECT_EQ(read_file(a), "one\r\n");
     EXPECT_EQ(read_file(b), "two\r\n");
     EXPECT_EQ(read_file(out), "console\r\n");

@@ -44,7 +44,10 @@ void poke(uint16_t seg, unsigned off, uint8_t b)
                  : "memory");
 }
 
-unsigned peek16(uint16_t seg, unsigned off) { return peek(seg, off) | peek(seg, off + 1) << 8; }
+unsigned peek16(uint16_t seg, unsigned off)
+{
+    return peek(seg, off) | peek(seg, off + 1) << 8;
+}
 
 void far_move(uint16_t seg, unsigned dst, unsigned src, unsigned n)
 {
@@ -170,8 +173,9 @@ int closed_handles()
 int compare_vectors()
 {
     char now[32];
-    const unsigned n = format_buf(now, sizeof now, "%u %u\n", static_cast<unsigned>(dos_saved_vectors[0]),
-                                  static_cast<unsigned>(dos_saved_vectors[1]));
+    const unsigned n =
+        format_buf(now, sizeof now, "%u %u\n", static_cast<unsigned>(dos_saved_vectors[0]),
+                   static_cast<unsigned>(dos_saved_vectors[1]));
     char kept[sizeof now] = {};
     const int in = sys_open_read("VECTORS.TXT");
     if (in == NO_HANDLE) {
@@ -190,7 +194,7 @@ int compare_vectors()
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int tool_main(int argc, char **argv)
 {

@@ -108,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         used += a.size() + 1;
     if (used > 0) {
         char *small = static_cast<char *>(std::malloc(used > 1 ? used - 1 : 1));
-        check(split_command_line(text, small, static_cast<unsigned>(used - 1), argv, max_args) == -1,
+        check(split_command_line(text, small, static_cast<unsigned>(used - 1), argv, max_args) ==
+                  -1,
               "too small a buffer not refused");
         std::free(small);
     }

@@ -42,9 +42,9 @@ bool naive_contains(const std::string &line, const std::string &text)
 {
     for (size_t p = 0; p + text.size() <= line.size(); p++) {
         size_t i = 0;
-        while (i < text.size() && (line[p + i] == text[i] ||
-                                   (static_cast<signed char>(line[p + i]) > 96 &&
-                                    line[p + i] == text[i] + 32)))
+        while (i < text.size() &&
+               (line[p + i] == text[i] ||
+                (static_cast<signed char>(line[p + i]) > 96 && line[p + i] == text[i] + 32)))
             i++;
         if (i == text.size())
             return true;
@@ -96,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ChunkedPipe pipe;
     fuzz_stream_open(&s, buf, buf_size, list, mode & 1, &pipe, &random, 1000, 300, "list");
 
-    fuzz_check(print_matching_pieces(&s, text.c_str()), "print_matching_pieces reports a read failure");
+    fuzz_check(print_matching_pieces(&s, text.c_str()),
+               "print_matching_pieces reports a read failure");
     if (mode & 1)
         fuzz_pipe_finish(&pipe);
     else

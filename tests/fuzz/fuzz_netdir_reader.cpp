@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         size_t left = file.size() - at;
         if (left < RECORD_SIZE) {
             fuzz_check(got == static_cast<int>(left), "the short count is not what is left");
-            fuzz_check(std::memcmp(r.bytes, file.data() + at, left) == 0, "the short piece differs");
+            fuzz_check(std::memcmp(r.bytes, file.data() + at, left) == 0,
+                       "the short piece differs");
             break;
         }
         fuzz_check(got == static_cast<int>(RECORD_SIZE), "a whole record read short");

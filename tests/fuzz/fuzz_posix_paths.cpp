@@ -21,7 +21,8 @@ const char stdout_error_message[] = "fuzz_posix_paths: cannot write standard out
 namespace {
 
 // The tree: a DOS-style MHS tree, and two names that differ only in case.
-const char *const files[] = {"Mhs/Mail/Public/NETDIR.TAB", "list/Phone.Txt", "case/abc", "case/ABC"};
+const char *const files[] = {"Mhs/Mail/Public/NETDIR.TAB", "list/Phone.Txt", "case/abc",
+                             "case/ABC"};
 
 const std::string &tree()
 {
@@ -60,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int h = sys_open_read((root + "/" + rel).c_str());
     if (h != NO_HANDLE) {
         struct stat st;
-        fuzz_check(fstat(h, &st) == 0 && S_ISREG(st.st_mode), "a handle that is not a regular file");
+        fuzz_check(fstat(h, &st) == 0 && S_ISREG(st.st_mode),
+                   "a handle that is not a regular file");
         fuzz_check(sys_close(h), "sys_close failed");
     }
 

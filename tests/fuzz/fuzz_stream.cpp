@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (random.below(2) == 0) {
             int c = stream_getc(&s);
             if (at < text.size()) {
-                fuzz_check(c == static_cast<unsigned char>(text[at]), "stream_getc: other character");
+                fuzz_check(c == static_cast<unsigned char>(text[at]),
+                           "stream_getc: other character");
                 at++;
             } else {
                 fuzz_check(c == -1, "stream_getc: no end");

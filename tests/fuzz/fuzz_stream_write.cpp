@@ -23,7 +23,8 @@ const char stdout_error_message[] = "fuzz_stream_write: cannot write standard ou
 namespace {
 
 // The C library's formatting, the reference for the formatter.
-template <class... Args> std::string reference(const char *fmt, Args... args)
+template <class... Args>
+std::string reference(const char *fmt, Args... args)
 {
     char buf[1024];
     int n = std::snprintf(buf, sizeof buf, fmt, args...);
@@ -52,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         in.data += arg.size();
         in.size -= arg.size();
         if (op % 4 == 0) {
-            fuzz_check(stream_write(&out, arg.data(), static_cast<unsigned>(arg.size())), "stream_write failed");
+            fuzz_check(stream_write(&out, arg.data(), static_cast<unsigned>(arg.size())),
+                       "stream_write failed");
             written += arg;
             continue;
         }
@@ -60,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::string text = arg.substr(0, arg.find('\0'));
         int number = 0;
         for (char c : arg.substr(0, 4))
-            number = static_cast<int>(static_cast<unsigned>(number) << 8 | static_cast<unsigned char>(c));
+            number = static_cast<int>(static_cast<unsigned>(number) << 8 |
+                                      static_cast<unsigned char>(c));
         std::string want;
         char small[32];
         unsigned full;

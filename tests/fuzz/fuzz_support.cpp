@@ -38,9 +38,10 @@ const std::string &fuzz_scratch_dir()
     if (scratch.empty()) {
         // A memory file system where there is one: the targets write files on every run.
         std::error_code ec;
-        std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0
-                                         ? std::filesystem::path("/dev/shm")
-                                         : std::filesystem::temp_directory_path();
+        std::filesystem::path base =
+            std::filesystem::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0
+                ? std::filesystem::path("/dev/shm")
+                : std::filesystem::temp_directory_path();
         std::string tmpl = (base / "fuzz-XXXXXX").string();
         fuzz_check(mkdtemp(tmpl.data()) != nullptr, "cannot make a scratch directory");
         scratch = tmpl;

@@ -62,9 +62,9 @@ void fuzz_pipe_finish(ChunkedPipe *p);
 // 16 chunks of 1 to small bytes, every fourth of 1 to big, when from_pipe (finish it
 // with fuzz_pipe_finish), else from a scratch file called name. Inline, so that only
 // the targets that read through a stream link the streams.
-inline void fuzz_stream_open(Stream *s, unsigned char *buf, unsigned size,
-                             const std::string &data, bool from_pipe, ChunkedPipe *pipe,
-                             FuzzRandom *random, unsigned big, unsigned small, const char *name)
+inline void fuzz_stream_open(Stream *s, unsigned char *buf, unsigned size, const std::string &data,
+                             bool from_pipe, ChunkedPipe *pipe, FuzzRandom *random, unsigned big,
+                             unsigned small, const char *name)
 {
     if (from_pipe) {
         std::vector<unsigned> chunks;

@@ -57,8 +57,7 @@ Model model(const std::string &tab, std::string host)
             std::string name = text_at(r, 2);
             m.console += "HostName    : " + name + "\n";
             static const char *const kinds[] = {"Allows Dial Out", "Just Dial In", "Non-Routing"};
-            m.report += "HostName   : " + name + "\n" +
-                        "HostDesc   : " + text_at(r, 21) + "\n" +
+            m.report += "HostName   : " + name + "\n" + "HostDesc   : " + text_at(r, 21) + "\n" +
                         "WorkGroup  : " + text_at(r, 118) + "\n" +
                         "HostSerial : " + text_at(r, 100) + "\n" +
                         "SMF Version: " + number(static_cast<signed char>(byte(117))) + "\n" +
@@ -66,13 +65,14 @@ Model model(const std::string &tab, std::string host)
                         "PassThruHub: " + (byte(127) == 0 ? "Yes" : "No") + "\n" +
                         "Host Type  : " + (byte(88) < 3 ? kinds[byte(88)] : "Unknown") + "\n" +
                         "Modem Type : " + text_at(r, 64) + "\n" +
-                        "Modem Port : " + number(static_cast<int16_t>(byte(73) | byte(74) << 8)) + "\n" +
-                        "Modem Speed: " + number(byte(98) | byte(99) << 8) + "\n";
+                        "Modem Port : " + number(static_cast<int16_t>(byte(73) | byte(74) << 8)) +
+                        "\n" + "Modem Speed: " + number(byte(98) | byte(99) << 8) + "\n";
             host = name;
         } else if (type == 2 || type == 8) {
             std::string user = text_at(r, 1), full = text_at(r, 10);
             if (type == 2)
-                m.report += "Local  UserName: " + padded(user, 8) + "  Full: " + padded(full, 25) + "\n";
+                m.report +=
+                    "Local  UserName: " + padded(user, 8) + "  Full: " + padded(full, 25) + "\n";
             else
                 m.report += "Remote UserName: " + padded(user, 8) + "  Full: " + padded(full, 25) +
                             "  Host: " + text_at(r, 35) + "\n";
@@ -134,13 +134,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         unsigned char c = static_cast<unsigned char>(name[i]);
         fuzz_check(c != '/' && c != '\\' && c != ':' && c >= 32 && c != 127,
                    "report file name leaves the current directory or holds a control character");
-        fuzz_check(name[i] == host_name[i] || name[i] == '_', "report file name changes more than it must");
+        fuzz_check(name[i] == host_name[i] || name[i] == '_',
+                   "report file name changes more than it must");
     }
 
     std::string report_path = dir + "/" + name;
     std::string users_path = dir + "/LM.NEW";
     std::string out_path = dir + "/stdout";
-    fuzz_check(stream_create(&users, users_path.c_str(), users_buf, sizeof users_buf), "LM.NEW not created");
+    fuzz_check(stream_create(&users, users_path.c_str(), users_buf, sizeof users_buf),
+               "LM.NEW not created");
     fuzz_check(stream_create(&report, report_path.c_str(), report_buf, sizeof report_buf),
                "report file not created");
     int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -150,7 +152,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int status = record_pass(netdir, tab_path.c_str(), host_name, &report, name.c_str(), &users);
     fuzz_check(status == 0, "record pass status");
     netdir_close(netdir);
-    fuzz_check(stream_close(&users) && stream_close(&report) && stream_flush(&std_out), "close failed");
+    fuzz_check(stream_close(&users) && stream_close(&report) && stream_flush(&std_out),
+               "close failed");
     close(out_fd);
 
     std::string report_text = fuzz_read_file(report_path);
@@ -164,11 +167,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // user line with each field at most twice: with every LF doubled, far below this.
     size_t records = size / RECORD;
     fuzz_check(report_text.size() <= records * 2 * (11 * 13 + 11 * RECORD) &&
-                   users_text.size() <= records * 2 * 5 * RECORD && console.size() <= records * 2 * (14 + RECORD),
+                   users_text.size() <= records * 2 * 5 * RECORD &&
+                   console.size() <= records * 2 * (14 + RECORD),
                "output larger than the records allow");
 
     Model m = model(tab, host_name);
-    fuzz_check(report_text == naive_dos_written(m.report), "host report file differs from the model");
+    fuzz_check(report_text == naive_dos_written(m.report),
+               "host report file differs from the model");
     fuzz_check(users_text == naive_dos_written(m.users), "LM.NEW differs from the model");
     fuzz_check(console == naive_dos_written(m.console), "console lines differ from the model");
     return 0;

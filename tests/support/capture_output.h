@@ -14,7 +14,7 @@
 
 // A fresh directory per test, and standard output captured on request.
 class ScratchTest : public ScratchDirTest {
-protected:
+  protected:
     // Sends standard output into a file from here on; captured() ends that and
     // returns what was printed, as it would reach a redirected file.
     void capture_output()
@@ -31,7 +31,7 @@ protected:
         return read_file(out_path);
     }
 
-private:
+  private:
     std::string out_path;
     int out_fd = -1;
     unsigned char out_buf[512];

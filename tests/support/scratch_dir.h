@@ -10,7 +10,7 @@
 #include <string>
 
 class ScratchDirTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         char tmpl[] = "/tmp/tools_test.XXXXXX";
