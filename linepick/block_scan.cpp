@@ -1,9 +1,11 @@
-// block_scan.cpp - the list scan over whole read blocks: lines are worked out only around a find.
+// block_scan.cpp - the list scan over whole blocks of the list: lines are worked out only around a find.
 //
-// The list is read raw into the stream's buffer. Each block is cut at its first
-// Ctrl-Z; only whole lines are scanned, and the unfinished last line moves to the
-// front before the next read, so that a CR LF pair split across two reads is seen
-// whole. A line too long for the buffer is passed on a piece at a time.
+// The list is mapped a window at a time where the system can map it, else read raw
+// into the caller's buffer. Each block is cut at its first Ctrl-Z; only whole lines
+// are scanned, and the unfinished last line is carried into the next block (moved to
+// the front of the buffer, or mapped again at the front of the next window), so that
+// a CR LF pair split across two blocks is seen whole. A line too long for a block is
+// passed on a piece at a time.
 //
 // A piece is the same as the piece reader's: PIECE_MAX characters of the text as
 // the DOS stream delivers it, in which a CR directly before an LF is gone. Since
@@ -11,19 +13,28 @@
 // every piece starts PIECE_MAX * k raw bytes after its line start; only where
 // the line end falls does the raw piece hold one byte more. A printed piece is
 // its own raw bytes, except that an LF without a CR before it is printed as CR LF.
+//
+// Matches are found by a filter on two bytes of the text, the two that the list
+// holds fewest of, counted at its start and counted again where the filter lets
+// through many places that are no match. A text that repeats itself can make the
+// check behind the filter cost the text's length at each place; once the checks
+// cost more than a few times the bytes passed, the search goes on a byte at a time
+// and never looks at a byte twice (Knuth, Morris and Pratt).
 #include "block_scan.h"
 
 #include "bytes.h"
+#include "dos_chars.h"
 #include "platform.h"
 #include "scan_list.h"
 
 namespace {
 
-constexpr unsigned char CR = '\r';
-constexpr unsigned char LF = '\n';
-constexpr unsigned char CTRL_Z = 26;
 constexpr unsigned NONE = ~0u;
 constexpr unsigned CHUNK = 32768;
+// Filter passes that are no match in one chunk before the filter's bytes are chosen again,
+// and the bytes counted for the choice.
+constexpr unsigned MISSES_MAX = CHUNK / 128;
+constexpr unsigned COUNTED_MAX = 8192;
 
 struct Scan {
     // The text, as masked bytes: a line byte b matches text byte i when
@@ -31,13 +42,17 @@ struct Scan {
     unsigned text_len;
     unsigned char want[PIECE_MAX];
     unsigned char mask[PIECE_MAX];
-    BytePair pair;    // the two rarest text bytes, for the filter
-    unsigned pair_at; // text offset of the first of them
+    // For the search a byte at a time: border[i] is the length of the longest
+    // text[0..k) that text[0..i] ends with, k <= i. It holds only when no two text
+    // bytes match one line byte unless they are equal (bytewise_ok).
+    unsigned char border[PIECE_MAX];
+    bool bytewise_ok;
+    BytePair pair;    // the filter
+    unsigned pair_at; // text offset of its first byte
+    unsigned misses;  // filter passes in this chunk that were no match
 
-    unsigned char *buf;
-    unsigned size;
-    unsigned len;  // bytes in buf
-    bool has_zero; // buf[0..len) holds a zero byte
+    const unsigned char *buf;
+    bool has_zero; // the bytes scanned hold a zero byte
 
     // The searches run up to region_end. Their last answers: the first match start
     // at or after match_from, the first colon that may begin a piece at or after
@@ -51,95 +66,59 @@ struct Scan {
 };
 
 Scan scan;
+unsigned byte_count[256];
 
-// How common a byte is in a list, upper and lower case together; the filter looks
-// for the two rarest bytes of the text.
-unsigned char commonness(unsigned char c)
+unsigned index_of(const Scan *s, const unsigned char *p)
 {
-    if (c >= 'a' && c <= 'z')
-        c = static_cast<unsigned char>(c - 32);
-    switch (c) {
-    case ' ':
-        return 255;
-    case 'E':
-        return 200;
-    case 'A':
-    case 'N':
-    case 'R':
-    case 'I':
-        return 180;
-    case 'O':
-    case 'S':
-    case 'T':
-    case 'L':
-        return 160;
-    case '0':
-    case '1':
-    case '2':
-    case '3':
-    case '4':
-    case '5':
-    case '6':
-    case '7':
-    case '8':
-    case '9':
-        return 130;
-    case 'H':
-    case 'D':
-    case 'C':
-    case 'U':
-    case 'M':
-        return 120;
-    case 'G':
-    case ',':
-        return 90;
-    case 'B':
-    case 'P':
-    case '.':
-        return 80;
-    case 'F':
-    case 'W':
-    case '-':
-        return 70;
-    case 'Y':
-    case 'K':
-    case '\t':
-        return 60;
-    case 'V':
-        return 50;
-    case ':':
-        return 40;
-    case 'J':
-    case 'X':
-    case 'Z':
-        return 30;
-    case 'Q':
-        return 20;
-    default:
-        return 10;
-    }
+    return static_cast<unsigned>(p - s->buf);
 }
 
 void prepare_text(Scan *s, const char *text)
 {
+    const unsigned char *t = reinterpret_cast<const unsigned char *>(text);
     unsigned n = str_len(text);
     s->text_len = n;
-    unsigned rarest = 0;
-    unsigned second = NONE;
+    s->bytewise_ok = true;
+    unsigned k = 0;
     for (unsigned i = 0; i < n; i++) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
         // The fold rule: a line byte 97 to 127 also matches the byte 32 below it,
         // so exactly the text bytes 65 to 95 have a second spelling.
-        s->mask[i] = c >= 65 && c <= 95 ? 0x20 : 0;
-        s->want[i] = static_cast<unsigned char>(c | s->mask[i]);
-        if (i == 0)
-            continue;
-        if (commonness(c) < commonness(static_cast<unsigned char>(text[rarest]))) {
-            second = rarest;
+        s->mask[i] = t[i] >= 65 && t[i] <= 95 ? 0x20 : 0;
+        s->want[i] = static_cast<unsigned char>(t[i] | s->mask[i]);
+        if (t[i] >= 97 && t[i] <= 127 && mem_find(t, t[i] - 32, n) != nullptr)
+            s->bytewise_ok = false;
+        while (i > 0 && k > 0 && t[i] != t[k])
+            k = s->border[k - 1];
+        if (i > 0 && t[i] == t[k])
+            k++;
+        s->border[i] = static_cast<unsigned char>(k);
+    }
+}
+
+// Chooses the filter's two bytes: the two text bytes that match fewest of the list's
+// bytes in p[0..n), first in the text where they match as few.
+void choose_pair(Scan *s, const unsigned char *p, unsigned n)
+{
+    for (unsigned &c : byte_count)
+        c = 0;
+    for (unsigned i = 0; i < n && i < COUNTED_MAX; i++)
+        byte_count[p[i]]++;
+    unsigned rarest = 0;
+    unsigned second = NONE;
+    unsigned rarest_count = NONE;
+    unsigned second_count = NONE;
+    for (unsigned i = 0; i < s->text_len; i++) {
+        unsigned c = byte_count[s->want[i]];
+        if (s->mask[i] != 0)
+            c += byte_count[s->want[i] ^ 0x20];
+        if (c < rarest_count) {
+            second = rarest_count == NONE ? NONE : rarest;
+            second_count = rarest_count;
             rarest = i;
-        } else if (second == NONE ||
-                   commonness(c) < commonness(static_cast<unsigned char>(text[second]))) {
+            rarest_count = c;
+        } else if (c < second_count) {
             second = i;
+            second_count = c;
         }
     }
     if (second == NONE)
@@ -152,15 +131,33 @@ void prepare_text(Scan *s, const char *text)
     s->pair.mask1 = s->mask[a];
     s->pair.want2 = s->want[b];
     s->pair.mask2 = s->mask[b];
+    s->misses = 0;
 }
 
-bool matches_at(const Scan *s, unsigned p)
+// How many bytes from the start of the text match at p.
+unsigned matching_bytes(const Scan *s, unsigned p)
 {
     const unsigned char *b = s->buf + p;
-    for (unsigned i = 0; i < s->text_len; i++)
-        if ((b[i] | s->mask[i]) != s->want[i])
-            return false;
-    return true;
+    unsigned i = 0;
+    while (i < s->text_len && (b[i] | s->mask[i]) == s->want[i])
+        i++;
+    return i;
+}
+
+// The first match start at or after p that ends by end, taken a byte at a time.
+unsigned match_bytewise(const Scan *s, unsigned p, unsigned end)
+{
+    unsigned k = 0;
+    for (unsigned x = p; x < end; x++) {
+        unsigned char b = s->buf[x];
+        while (k > 0 && (b | s->mask[k]) != s->want[k])
+            k = s->border[k - 1];
+        if ((b | s->mask[k]) == s->want[k])
+            k++;
+        if (k == s->text_len)
+            return x + 1 - k;
+    }
+    return NONE;
 }
 
 // The first match start at or after p that ends within the region, or NONE.
@@ -171,19 +168,26 @@ unsigned next_match(Scan *s, unsigned p)
     unsigned end = s->region_end;
     unsigned found = NONE;
     unsigned q = p;
+    unsigned checked = 0; // bytes compared behind the filter
     while (end - q >= s->text_len) {
-        // Candidates x for the first filter byte: match start x - pair_at in [q, end - text_len].
+        if (checked > 2 * (q - p) + 2 * s->text_len && s->bytewise_ok) {
+            found = match_bytewise(s, q, end);
+            break;
+        }
+        // Candidates x for the filter's first byte: match start x - pair_at in [q, end - text_len].
         unsigned first = q + s->pair_at;
         unsigned span = end - s->text_len - q + 1 + s->pair.gap;
-        const void *hit = mem_find_pair(s->buf + first, span, &s->pair);
+        const unsigned char *hit = mem_find_pair(s->buf + first, span, &s->pair);
         if (hit == nullptr)
             break;
-        unsigned start =
-            static_cast<unsigned>(static_cast<const unsigned char *>(hit) - s->buf) - s->pair_at;
-        if (matches_at(s, start)) {
+        unsigned start = index_of(s, hit) - s->pair_at;
+        unsigned same = matching_bytes(s, start);
+        if (same == s->text_len) {
             found = start;
             break;
         }
+        s->misses++;
+        checked += same + 1;
         q = start + 1;
     }
     s->match_from = p;
@@ -201,13 +205,12 @@ unsigned next_colon(Scan *s, unsigned p)
     unsigned found = NONE;
     unsigned q = p;
     while (q < s->region_end) {
-        const void *hit = mem_find(s->buf + q, ':', s->region_end - q);
+        const unsigned char *hit = mem_find(s->buf + q, ':', s->region_end - q);
         if (hit == nullptr)
             break;
-        unsigned c = static_cast<unsigned>(static_cast<const unsigned char *>(hit) - s->buf);
+        unsigned c = index_of(s, hit);
         if (c == p || s->buf[c - 1] == LF ||
-            (c - p >= PIECE_MAX &&
-             mem_find_last(s->buf + c - PIECE_MAX, LF, PIECE_MAX) == nullptr)) {
+            (c - p >= PIECE_MAX && mem_find_last(hit - PIECE_MAX, LF, PIECE_MAX) == nullptr)) {
             found = c;
             break;
         }
@@ -251,9 +254,9 @@ bool scan_piece(Scan *s, unsigned start, unsigned visible_end, unsigned end, uns
     // A zero byte ends the piece as a string, for the search and for printing.
     unsigned zero = NONE;
     if (s->has_zero) {
-        const void *z = mem_find(s->buf + start, 0, visible_end - start);
+        const unsigned char *z = mem_find(s->buf + start, 0, visible_end - start);
         if (z != nullptr)
-            zero = static_cast<unsigned>(static_cast<const unsigned char *>(z) - s->buf);
+            zero = index_of(s, z);
     }
     unsigned limit = zero != NONE ? zero : visible_end;
     unsigned m = next_match(s, start);
@@ -305,16 +308,12 @@ void scan_lines(Scan *s, unsigned from, unsigned to)
             at = m < c ? m : c;
             if (at == NONE)
                 break;
-            const void *before = mem_find_last(s->buf + p, LF, at - p);
+            const unsigned char *before = mem_find_last(s->buf + p, LF, at - p);
             if (before != nullptr)
-                start =
-                    static_cast<unsigned>(static_cast<const unsigned char *>(before) - s->buf) + 1;
+                start = index_of(s, before) + 1;
         }
-        const void *lf = mem_find(s->buf + at, LF, to - at);
-        unsigned end =
-            lf != nullptr
-                ? static_cast<unsigned>(static_cast<const unsigned char *>(lf) - s->buf) + 1
-                : to;
+        const unsigned char *lf = mem_find(s->buf + at, LF, to - at);
+        unsigned end = lf != nullptr ? index_of(s, lf) + 1 : to;
         in_run = scan_line(s, start, end) && start == p;
         p = end;
     }
@@ -325,14 +324,12 @@ void scan_lines(Scan *s, unsigned from, unsigned to)
 // list's bytes end: to, or the Ctrl-Z.
 unsigned check_bytes(Scan *s, unsigned from, unsigned to)
 {
-    const unsigned char *hit =
-        static_cast<const unsigned char *>(mem_find_either(s->buf + from, 0, CTRL_Z, to - from));
+    const unsigned char *hit = mem_find_either(s->buf + from, 0, CTRL_Z, to - from);
     if (hit != nullptr && *hit == 0) {
         s->has_zero = true;
-        hit = static_cast<const unsigned char *>(
-            mem_find(hit, CTRL_Z, to - static_cast<unsigned>(hit - s->buf)));
+        hit = mem_find(hit, CTRL_Z, to - index_of(s, hit));
     }
-    return hit != nullptr ? static_cast<unsigned>(hit - s->buf) : to;
+    return hit != nullptr ? index_of(s, hit) : to;
 }
 
 } // namespace
@@ -346,71 +343,94 @@ bool scan_blocks_handles(const char *text)
     return n > 0;
 }
 
-bool scan_blocks(Stream *list, const char *text)
+bool scan_blocks(int handle, unsigned char *buf, unsigned size, unsigned window, const char *text)
 {
     Scan *s = &scan;
     prepare_text(s, text);
-    s->buf = list->buf;
-    s->size = list->size;
-    s->len = 0;
     s->has_zero = false;
     s->run_start = s->run_end = 0;
+    bool mapping = window > 0;
+    bool chosen = false;
+    const unsigned char *base = buf; // the block: base[0..len)
+    unsigned len = 0;
     bool ended = false;
     bool read_ok = true;
     while (!ended) {
-        unsigned checked = s->len;
-        int got = sys_read(list->handle, s->buf + s->len, s->size - s->len);
+        // The first len bytes are the unfinished line, carried and checked.
+        unsigned checked = len;
+        int got = NO_MAP;
+        if (mapping) {
+            const unsigned char *bytes = nullptr;
+            got = sys_map_next(handle, len, window, &bytes);
+            if (got > 0)
+                base = bytes;
+            mapping = got != NO_MAP;
+        }
+        if (!mapping)
+            got = sys_read(handle, buf + len, size - len);
+        s->buf = base;
         if (got > 0) {
-            s->len += static_cast<unsigned>(got);
+            len += static_cast<unsigned>(got);
         } else {
             ended = true;
             // The DOS stream holds a CR back until it knows whether an LF follows;
             // a failed read loses it.
             if (got < 0) {
                 read_ok = false;
-                if (s->len > 0 && s->buf[s->len - 1] == CR)
-                    s->len--;
+                if (len > 0 && base[len - 1] == CR)
+                    len--;
             }
         }
         // The block goes through in chunks that stay in the processor's cache
         // between the check for zero bytes and Ctrl-Z and the searches.
         unsigned done = 0;
-        while (checked < s->len) {
+        while (checked < len) {
             unsigned from = checked;
-            unsigned to = from + CHUNK < s->len ? from + CHUNK : s->len;
+            unsigned to = from + CHUNK < len ? from + CHUNK : len;
             unsigned end = check_bytes(s, from, to);
             checked = to;
             if (end < to) {
-                s->len = end;
+                len = end;
                 ended = true;
                 break;
             }
-            const void *last = mem_find_last(s->buf + from, LF, to - from);
+            if (!chosen || s->misses > MISSES_MAX)
+                choose_pair(s, base + from, to - from);
+            chosen = true;
+            s->misses = 0;
+            const unsigned char *last = mem_find_last(base + from, LF, to - from);
             if (last != nullptr) {
-                unsigned lines_end =
-                    static_cast<unsigned>(static_cast<const unsigned char *>(last) - s->buf) + 1;
+                unsigned lines_end = index_of(s, last) + 1;
                 scan_lines(s, done, lines_end);
                 done = lines_end;
             }
         }
         if (ended) {
-            scan_lines(s, done, s->len);
-            done = s->len;
+            if (!chosen)
+                choose_pair(s, base, len);
+            scan_lines(s, done, len);
+            done = len;
         }
-        // A line longer than the buffer is passed on a piece at a time. A piece
+        // A line longer than the block is passed on a piece at a time. A piece
         // is whole once the byte behind it is here and is no LF.
-        while (!ended && s->len - done > PIECE_MAX) {
+        while (!ended && len - done > PIECE_MAX) {
             set_region(s, done + PIECE_MAX);
             scan_piece(s, done, done + PIECE_MAX, done + PIECE_MAX, NONE);
             done += PIECE_MAX;
         }
         flush_run(s);
         // What is left is less than a piece: no line end, and at most PIECE_MAX bytes.
-        s->len -= done;
-        for (unsigned i = 0; i < s->len; i++)
-            s->buf[i] = s->buf[done + i];
-        s->has_zero = s->has_zero && mem_find(s->buf, 0, s->len) != nullptr;
+        len -= done;
+        if (mapping) {
+            base += done;
+        } else {
+            for (unsigned i = 0; i < len; i++)
+                buf[i] = buf[done + i];
+        }
+        s->has_zero = s->has_zero && mem_find(base, 0, len) != nullptr;
     }
     flush_run(s);
+    if (mapping)
+        sys_map_next(handle, 0, 0, &base);
     return read_ok;
 }

@@ -25,18 +25,20 @@ class BlockScanTest : public ScratchTest {
         stream_close(&s);
         return captured();
     }
-    // What the block scan prints for the list file, read in blocks of buf_size.
-    std::string by_blocks(const std::string &list, const char *text, unsigned buf_size)
+    // What the block scan prints for the list file, read in blocks of buf_size, or
+    // mapped window bytes at a time when window is not 0.
+    std::string by_blocks(const std::string &list, const char *text, unsigned buf_size,
+                          unsigned window = 0)
     {
         std::vector<unsigned char> buf(buf_size);
-        Stream s;
-        EXPECT_TRUE(stream_open(&s, list.c_str(), buf.data(), buf_size));
+        int handle = sys_open_read(list.c_str());
+        EXPECT_NE(handle, NO_HANDLE);
         capture_output();
-        read_ok = scan_blocks(&s, text);
-        stream_close(&s);
+        read_ok = scan_blocks(handle, buf.data(), buf_size, window, text);
+        sys_close(handle);
         return captured();
     }
-    // Both scans of bytes for text agree, whatever the block size.
+    // Both scans of bytes for text agree, whatever the block size, read or mapped.
     void expect_same(const std::string &bytes, const std::string &text, const std::string &what,
                      std::vector<unsigned> sizes = {BLOCK_SCAN_MIN_BUFFER, 1031u, 4096u, 65536u})
     {
@@ -45,6 +47,9 @@ class BlockScanTest : public ScratchTest {
         for (unsigned size : sizes) {
             std::string got = by_blocks(list, text.c_str(), size);
             ASSERT_EQ(got, expected) << what << ", text \"" << text << "\", blocks of " << size;
+            ASSERT_TRUE(read_ok);
+            got = by_blocks(list, text.c_str(), BLOCK_SCAN_MIN_BUFFER, size);
+            ASSERT_EQ(got, expected) << what << ", text \"" << text << "\", windows of " << size;
             ASSERT_TRUE(read_ok);
         }
     }
@@ -108,6 +113,64 @@ TEST_F(BlockScanTest, TheTrapsOfPiecesAndDosText)
     for (const auto &c : cases)
         for (const auto &text : c.texts)
             expect_same(c.list, text, c.what);
+}
+
+std::string times(unsigned n, const std::string &s)
+{
+    std::string out;
+    for (unsigned i = 0; i < n; i++)
+        out += s;
+    return out;
+}
+
+TEST_F(BlockScanTest, TextsThatRepeatThemselves)
+{
+    // Texts made of one short part again and again, against lines of the same part
+    // that break off or change near their end: the filter lets through nearly every
+    // place, and the search goes on a byte at a time.
+    struct {
+        const char *what;
+        std::string list;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"ab again and again, the line ending in aa",
+         times(40, times(120, "ab") + "aa\r\n") + times(60, "ab") + "\r\n",
+         {times(20, "AB"), times(60, "AB"), "ABA", times(59, "AB") + "A"}},
+        {"found late in the line, in either case, and across a piece boundary",
+         times(20, "ab") + "AbAbAbaB\r\n" + times(124, "ab") + "aabab\n" + times(300, "ab") +
+             "\r\n" + times(123, "ab") + "a" + times(4, "ab") + "\r\n",
+         {"ABABABAB", times(5, "AB"), "BABA", "AABAB", times(125, "AB") + "A"}},
+        {"a part of three, and aab against aaaab",
+         times(30, times(80, "abc") + "ab\r\n") + times(10, times(300, "a") + "b\r\n"),
+         {times(30, "ABC"), times(30, "ABC") + "X", "AAB", times(100, "A") + "B", times(249, "A")}},
+        {"brackets and braces: two text bytes that one line byte matches",
+         times(30, times(100, "{[") + "{{\r\n") + times(50, "[{") + "\r\n",
+         {times(20, "[{"), times(20, "{["), times(20, "[["), "[{[{[{["}},
+        {"colons among the repeats",
+         times(20, ":" + times(130, "ab") + "\n"),
+         {times(64, "AB"), ":ABAB", "B:A"}},
+    };
+    for (const auto &c : cases)
+        for (const auto &text : c.texts)
+            expect_same(c.list, text, c.what);
+}
+
+TEST_F(BlockScanTest, AFilterChosenAgainWhereTheListChanges)
+{
+    // The list's first part holds no R, U or S, so the filter takes two of them; the
+    // rest is full of them without a match, so it lets through many places until the
+    // bytes are counted again. Matches come in both parts.
+    std::string list;
+    while (list.size() < 40000)
+        list += "Kkkk Aaaa Kkak x1234\r\n";
+    list += "Anna Kraus x1\r\n";
+    while (list.size() < 200000)
+        list += "rus sur urs ruSS usr: krau sraus\r\n";
+    list += "Kraus at the end\r\n:header\r\n";
+    std::vector<unsigned> sizes = {4096u, 65536u, 262144u};
+    expect_same(list, "KRAUS", "a list that changes", sizes);
+    expect_same(list, "SRAU", "a list that changes", sizes);
+    expect_same(list, "RUS SUR URS RUSS USR: KRAU SRAUS", "a list that changes", sizes);
 }
 
 TEST_F(BlockScanTest, ACrLfPairSplitAcrossTwoReads)
@@ -213,14 +276,17 @@ TEST_F(BlockScanTest, ALargeListInManyBlocks)
 
 TEST_F(BlockScanTest, AReadFailureIsReported)
 {
-    // /proc/self/mem opens, and reading it at offset 0 fails.
-    std::vector<unsigned char> buf(BLOCK_SCAN_MIN_BUFFER);
-    Stream s;
-    ASSERT_TRUE(stream_open(&s, "/proc/self/mem", buf.data(), BLOCK_SCAN_MIN_BUFFER));
-    capture_output();
-    EXPECT_FALSE(scan_blocks(&s, "X"));
-    stream_close(&s);
-    EXPECT_EQ(captured(), "");
+    // /proc/self/mem opens, and reading it at offset 0 fails; it cannot be mapped
+    // as a list either, so the scan reads it.
+    for (unsigned window : {0u, 4096u}) {
+        std::vector<unsigned char> buf(BLOCK_SCAN_MIN_BUFFER);
+        int handle = sys_open_read("/proc/self/mem");
+        ASSERT_NE(handle, NO_HANDLE);
+        capture_output();
+        EXPECT_FALSE(scan_blocks(handle, buf.data(), BLOCK_SCAN_MIN_BUFFER, window, "X"));
+        sys_close(handle);
+        EXPECT_EQ(captured(), "") << "windows of " << window;
+    }
 }
 
 } // namespace

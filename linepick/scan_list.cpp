@@ -15,6 +15,11 @@ unsigned char list_buf[TOOLS_IO_BUFFER];
 unsigned char list_buf[4096];
 #endif
 
+// Where the system maps files, the block scan maps the list this much at a time
+// instead of reading it: a mapped list is never copied, and a window at a time
+// keeps little of it in memory.
+constexpr unsigned LIST_WINDOW = 262144;
+
 } // namespace
 
 void scan_list(const char *text)
@@ -22,16 +27,23 @@ void scan_list(const char *text)
     const char *path = sys_getenv("LINEPICK");
     if (path == nullptr)
         path = "C:\\@@UTL\\PHONE.TXT";
-    Stream list;
-    if (!stream_open(&list, path, list_buf, sizeof list_buf)) {
+    int handle = sys_open_read(path);
+    if (handle == NO_HANDLE) {
         out_printf("Error:  Could not open %s\n", path);
         return;
     }
     // The piece reader stays the reference, and takes the texts the block scan does not.
-    bool read_ok =
-        scan_blocks_handles(text) ? scan_blocks(&list, text) : print_matching_pieces(&list, text);
-    // Nothing was written to the list, so its close cannot lose anything.
-    stream_close(&list);
+    // Nothing is written to the list, so its close cannot lose anything.
+    bool read_ok;
+    if (scan_blocks_handles(text)) {
+        read_ok = scan_blocks(handle, list_buf, sizeof list_buf, LIST_WINDOW, text);
+        sys_close(handle);
+    } else {
+        Stream list;
+        stream_attach(&list, handle, false, list_buf, sizeof list_buf);
+        read_ok = print_matching_pieces(&list, text);
+        stream_close(&list);
+    }
     if (!read_ok)
         out_printf("Error:  Could not read %s\n", path);
 }

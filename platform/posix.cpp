@@ -5,7 +5,9 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -199,4 +201,85 @@ const char *sys_program_path()
 void sys_exit(int status)
 {
     _exit(status & 0xFF);
+}
+
+namespace {
+
+// The window sys_map_next mapped last, and where in the file it ends.
+const unsigned char *map_at;
+size_t map_len;
+off_t map_end;
+// A file cut shorter while mapped makes the pages behind its new end fault.
+volatile sig_atomic_t map_fault;
+
+// A fault in the window puts zero pages in place of the rest of it, so that the
+// scan runs on to the window's end, and the next call reports the failure. A fault
+// anywhere else takes the default action when the instruction runs again.
+void on_bus_fault(int, siginfo_t *info, void *)
+{
+    const unsigned char *at = static_cast<const unsigned char *>(info->si_addr);
+    if (map_at == nullptr || at < map_at || at >= map_at + map_len) {
+        signal(SIGBUS, SIG_DFL);
+        return;
+    }
+    size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    size_t from = static_cast<size_t>(at - map_at) / page * page;
+    mmap(const_cast<unsigned char *>(map_at) + from, map_len - from, PROT_READ,
+         MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    map_fault = 1;
+}
+
+void unmap_window()
+{
+    if (map_at != nullptr)
+        munmap(const_cast<unsigned char *>(map_at), map_len);
+    map_at = nullptr;
+    map_len = 0;
+}
+
+} // namespace
+
+int sys_map_next(int handle, unsigned keep, unsigned n, const unsigned char **bytes)
+{
+    if (n == 0) {
+        unmap_window();
+        map_end = 0;
+        map_fault = 0;
+        return 0;
+    }
+    if (map_fault)
+        return -1;
+    bool first = map_end == 0;
+    struct stat st;
+    if (fstat(handle, &st) != 0)
+        return first ? NO_MAP : -1;
+    // A file shorter than a window is read: so are files whose size the system
+    // does not know (those in /proc show 0).
+    if (!S_ISREG(st.st_mode) || (first && st.st_size < static_cast<off_t>(n)))
+        return NO_MAP;
+    // A file cut shorter than what was mapped ends there, as a read would find it.
+    if (st.st_size <= map_end)
+        return 0;
+    off_t count = st.st_size - map_end < static_cast<off_t>(n) ? st.st_size - map_end : n;
+    off_t from = map_end - keep;
+    off_t start = from / sysconf(_SC_PAGESIZE) * sysconf(_SC_PAGESIZE);
+    size_t len = static_cast<size_t>(map_end + count - start);
+    void *m = mmap(nullptr, len, PROT_READ, MAP_PRIVATE | MAP_POPULATE, handle, start);
+    if (m == MAP_FAILED)
+        return first ? NO_MAP : -1;
+    static bool handler_set = false;
+    if (!handler_set) {
+        struct sigaction sa = {};
+        sa.sa_sigaction = on_bus_fault;
+        sa.sa_flags = SA_SIGINFO;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGBUS, &sa, nullptr);
+        handler_set = true;
+    }
+    unmap_window();
+    map_at = static_cast<const unsigned char *>(m);
+    map_len = len;
+    map_end += count;
+    *bytes = map_at + (from - start);
+    return static_cast<int>(count);
 }

@@ -17,24 +17,7 @@ void mem_copy(void *dst, const void *src, unsigned n)
         d[i] = s[i];
 }
 
-void mem_fill(void *dst, int byte, unsigned n)
-{
-    unsigned char *d = static_cast<unsigned char *>(dst);
-    for (unsigned i = 0; i < n; i++)
-        d[i] = static_cast<unsigned char>(byte);
-}
-
-bool mem_equal(const void *a, const void *b, unsigned n)
-{
-    const unsigned char *x = static_cast<const unsigned char *>(a);
-    const unsigned char *y = static_cast<const unsigned char *>(b);
-    for (unsigned i = 0; i < n; i++)
-        if (x[i] != y[i])
-            return false;
-    return true;
-}
-
-const void *mem_find(const void *p, int c, unsigned n)
+const unsigned char *mem_find(const void *p, int c, unsigned n)
 {
     const unsigned char *s = static_cast<const unsigned char *>(p);
     unsigned char b = static_cast<unsigned char>(c);
@@ -44,7 +27,7 @@ const void *mem_find(const void *p, int c, unsigned n)
     return nullptr;
 }
 
-const void *mem_find_last(const void *p, int c, unsigned n)
+const unsigned char *mem_find_last(const void *p, int c, unsigned n)
 {
     const unsigned char *s = static_cast<const unsigned char *>(p);
     unsigned char b = static_cast<unsigned char>(c);
@@ -56,7 +39,7 @@ const void *mem_find_last(const void *p, int c, unsigned n)
     return nullptr;
 }
 
-const void *mem_find_either(const void *p, int c, int d, unsigned n)
+const unsigned char *mem_find_either(const void *p, int c, int d, unsigned n)
 {
     const unsigned char *s = static_cast<const unsigned char *>(p);
     unsigned char x = static_cast<unsigned char>(c);
@@ -67,7 +50,7 @@ const void *mem_find_either(const void *p, int c, int d, unsigned n)
     return nullptr;
 }
 
-const void *mem_find_pair(const void *p, unsigned n, const BytePair *pair)
+const unsigned char *mem_find_pair(const void *p, unsigned n, const BytePair *pair)
 {
     const unsigned char *s = static_cast<const unsigned char *>(p);
     for (unsigned i = 0; i + pair->gap < n; i++)

@@ -3,14 +3,12 @@
 
 unsigned str_len(const char *s);
 void mem_copy(void *dst, const void *src, unsigned n);
-void mem_fill(void *dst, int byte, unsigned n);
-bool mem_equal(const void *a, const void *b, unsigned n);
 // The first byte equal to c in p[0..n-1], or nullptr.
-const void *mem_find(const void *p, int c, unsigned n);
+const unsigned char *mem_find(const void *p, int c, unsigned n);
 // The last byte equal to c in p[0..n-1], or nullptr.
-const void *mem_find_last(const void *p, int c, unsigned n);
+const unsigned char *mem_find_last(const void *p, int c, unsigned n);
 // The first byte in p[0..n-1] equal to c or to d, or nullptr.
-const void *mem_find_either(const void *p, int c, int d, unsigned n);
+const unsigned char *mem_find_either(const void *p, int c, int d, unsigned n);
 
 // Two bytes gap apart for mem_find_pair: a byte x passes as the first when
 // (x | mask1) == want1, and as the second when (x | mask2) == want2.
@@ -21,4 +19,4 @@ struct BytePair {
 
 // The first byte in p[0..n-1] that passes as the first of the pair while the
 // byte gap behind it, also in p[0..n-1], passes as the second; or nullptr.
-const void *mem_find_pair(const void *p, unsigned n, const BytePair *pair);
+const unsigned char *mem_find_pair(const void *p, unsigned n, const BytePair *pair);

@@ -21,25 +21,15 @@ void mem_copy(void *dst, const void *src, unsigned n)
     memcpy(dst, src, n);
 }
 
-void mem_fill(void *dst, int byte, unsigned n)
+const unsigned char *mem_find(const void *p, int c, unsigned n)
 {
-    memset(dst, byte, n);
+    return static_cast<const unsigned char *>(memchr(p, c, n));
 }
 
-bool mem_equal(const void *a, const void *b, unsigned n)
-{
-    return memcmp(a, b, n) == 0;
-}
-
-const void *mem_find(const void *p, int c, unsigned n)
-{
-    return memchr(p, c, n);
-}
-
-const void *mem_find_last(const void *p, int c, unsigned n)
+const unsigned char *mem_find_last(const void *p, int c, unsigned n)
 {
 #if defined(__GLIBC__)
-    return memrchr(p, c, n);
+    return static_cast<const unsigned char *>(memrchr(p, c, n));
 #else
     const unsigned char *s = static_cast<const unsigned char *>(p);
     unsigned char b = static_cast<unsigned char>(c);
@@ -175,7 +165,7 @@ bool has_avx2()
 
 // Each step tests a vector of first bytes and the vector gap bytes behind it at
 // once, so that only positions where both pass cost more than a few instructions.
-const void *mem_find_pair(const void *p, unsigned n, const BytePair *pair)
+const unsigned char *mem_find_pair(const void *p, unsigned n, const BytePair *pair)
 {
     const unsigned char *s = static_cast<const unsigned char *>(p);
     if (n <= pair->gap)
@@ -190,7 +180,7 @@ const void *mem_find_pair(const void *p, unsigned n, const BytePair *pair)
 
 // The vector loops skip whole blocks that hold neither byte; the loop below
 // finds the byte in the block where they stopped.
-const void *mem_find_either(const void *p, int c, int d, unsigned n)
+const unsigned char *mem_find_either(const void *p, int c, int d, unsigned n)
 {
     const unsigned char *s = static_cast<const unsigned char *>(p);
     unsigned char x = static_cast<unsigned char>(c);

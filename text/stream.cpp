@@ -2,13 +2,10 @@
 #include "stream.h"
 
 #include "bytes.h"
+#include "dos_chars.h"
 #include "platform.h"
 
 namespace {
-
-constexpr unsigned char CR = '\r';
-constexpr unsigned char LF = '\n';
-constexpr unsigned char CTRL_Z = 26;
 
 // Standard output's buffer when it is not a character device. Builds with
 // memory to spare set TOOLS_IO_BUFFER; the DOS program has one 64 KiB segment.
@@ -107,7 +104,10 @@ bool write_out(Stream *s)
 
 void put_raw(Stream *s, const char *p, unsigned n)
 {
-    if (s->size == 0) {
+    // What fills the buffer at least once goes to the system from where it is,
+    // behind what the buffer holds.
+    if (n >= s->size) {
+        write_out(s);
         if (n > 0 && !s->failed && !sys_write(s->handle, p, n))
             s->failed = true;
         return;
