@@ -52,7 +52,11 @@ struct Scan {
     unsigned misses;  // filter passes in this chunk that were no match
 
     const unsigned char *buf;
-    bool has_zero; // the bytes scanned hold a zero byte
+    bool has_zero;       // the bytes scanned hold a zero byte
+    bool mapped;         // buf is a window of the mapped list
+    bool cut;            // the mapped list was cut shorter while scanned: nothing more is printed
+    unsigned char *copy; // where a window's bytes are printed from
+    unsigned copy_size;
 
     // The searches run up to region_end. Their last answers: the first match start
     // at or after match_from, the first colon that may begin a piece at or after
@@ -228,11 +232,29 @@ void set_region(Scan *s, unsigned end)
     s->colon_from = NONE;
 }
 
+// A mapped list cut shorter by another process reads as zero bytes behind its new
+// end, and no printed piece holds a zero byte. So a window's bytes are printed from a
+// copy in which no zero byte has turned up: printing stops at one, and the next window
+// reports the failure.
 void flush_run(Scan *s)
 {
-    if (s->run_end > s->run_start)
-        out_write(s->buf + s->run_start, s->run_end - s->run_start);
+    const unsigned char *run = s->buf + s->run_start;
+    unsigned n = s->run_end - s->run_start;
     s->run_start = s->run_end = 0;
+    if (!s->mapped) {
+        if (n > 0)
+            out_write(run, n);
+        return;
+    }
+    while (n > 0 && !s->cut) {
+        unsigned take = n < s->copy_size ? n : s->copy_size;
+        mem_copy(s->copy, run, take);
+        const unsigned char *zero = mem_find(s->copy, 0, take);
+        s->cut = zero != nullptr;
+        out_write(s->copy, s->cut ? static_cast<unsigned>(zero - s->copy) : take);
+        run += take;
+        n -= take;
+    }
 }
 
 // Adds buf[from..to) to what is printed, joining it to the run before when they touch.
@@ -268,7 +290,8 @@ bool scan_piece(Scan *s, unsigned start, unsigned visible_end, unsigned end, uns
     } else if (lf != NONE && (lf == start || s->buf[lf - 1] != CR)) {
         print_bytes(s, start, lf);
         flush_run(s);
-        out_write("\r", 1);
+        if (!s->cut)
+            out_write("\r", 1);
         print_bytes(s, lf, end);
     } else {
         print_bytes(s, start, end);
@@ -348,6 +371,9 @@ bool scan_blocks(int handle, unsigned char *buf, unsigned size, unsigned window,
     Scan *s = &scan;
     prepare_text(s, text);
     s->has_zero = false;
+    s->cut = false;
+    s->copy = buf;
+    s->copy_size = size;
     s->run_start = s->run_end = 0;
     bool mapping = window > 0;
     bool chosen = false;
@@ -369,6 +395,7 @@ bool scan_blocks(int handle, unsigned char *buf, unsigned size, unsigned window,
         if (!mapping)
             got = sys_read(handle, buf + len, size - len);
         s->buf = base;
+        s->mapped = mapping;
         if (got > 0) {
             len += static_cast<unsigned>(got);
         } else {
@@ -432,5 +459,5 @@ bool scan_blocks(int handle, unsigned char *buf, unsigned size, unsigned window,
     flush_run(s);
     if (mapping)
         sys_map_next(handle, 0, 0, &base);
-    return read_ok;
+    return read_ok && !s->cut;
 }

@@ -169,3 +169,70 @@ TEST_F(PosixTest, ProgramPathNamesThisProgram)
 }
 
 } // namespace
+
+// Mapping a file a window at a time: the bytes kept in front, the end, files that are
+// read instead, and a file cut shorter while mapped.
+TEST_F(PosixTest, MappedWindows)
+{
+    std::string bytes;
+    for (unsigned i = 0; bytes.size() < 100000; i++)
+        bytes += std::to_string(i) + "\n";
+    make_file("LIST.TXT", bytes);
+    int handle = sys_open_read(path("LIST.TXT").c_str());
+    ASSERT_NE(handle, NO_HANDLE);
+    const unsigned char *at = nullptr;
+    std::string seen;
+    unsigned keep = 0;
+    int got;
+    while ((got = sys_map_next(handle, keep, 30000, &at)) > 0) {
+        // The kept bytes are the last of the window before, again in front.
+        ASSERT_EQ(std::string(reinterpret_cast<const char *>(at), keep),
+                  seen.substr(seen.size() - keep));
+        seen.append(reinterpret_cast<const char *>(at) + keep, static_cast<size_t>(got));
+        keep = static_cast<unsigned>(seen.size() % 251);
+    }
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(seen, bytes);
+    EXPECT_EQ(sys_map_next(handle, 0, 0, &at), 0);
+    sys_close(handle);
+
+    // Files shorter than a window, and pipes, are read.
+    handle = sys_open_read(path("LIST.TXT").c_str());
+    EXPECT_EQ(sys_map_next(handle, 0, 200000, &at), NO_MAP);
+    sys_close(handle);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    EXPECT_EQ(sys_map_next(fds[0], 0, 4096, &at), NO_MAP);
+    close(fds[0]);
+    close(fds[1]);
+}
+
+TEST_F(PosixTest, AFileCutShorterWhileMappedFailsTheNextWindow)
+{
+    make_file("LIST.TXT", std::string(300000, 'k'));
+    int handle = sys_open_read(path("LIST.TXT").c_str());
+    ASSERT_NE(handle, NO_HANDLE);
+    const unsigned char *at = nullptr;
+    ASSERT_EQ(sys_map_next(handle, 0, 131072, &at), 131072);
+    ASSERT_EQ(truncate(path("LIST.TXT").c_str(), 5000), 0);
+    // The page holding the new end keeps its bytes before it; the pages behind it
+    // read as zero bytes instead of ending the process.
+    EXPECT_EQ(at[4999], 'k');
+    EXPECT_EQ(at[5000], 0);
+    EXPECT_EQ(at[70000], 0);
+    EXPECT_EQ(at[131071], 0);
+    EXPECT_EQ(sys_map_next(handle, 0, 131072, &at), -1);
+    EXPECT_EQ(sys_map_next(handle, 0, 0, &at), 0);
+    sys_close(handle);
+
+    // The next file is mapped afresh.
+    make_file("OTHER.TXT", std::string(200000, 'o'));
+    handle = sys_open_read(path("OTHER.TXT").c_str());
+    ASSERT_EQ(sys_map_next(handle, 0, 131072, &at), 131072);
+    EXPECT_EQ(at[131071], 'o');
+    EXPECT_EQ(sys_map_next(handle, 10, 131072, &at), 200000 - 131072);
+    EXPECT_EQ(at[0], 'o');
+    EXPECT_EQ(sys_map_next(handle, 0, 131072, &at), 0);
+    EXPECT_EQ(sys_map_next(handle, 0, 0, &at), 0);
+    sys_close(handle);
+}
