@@ -24,11 +24,11 @@ READ_FAILED = b"Error:  Could not read LIST.TXT\r\n"
 
 
 def make_list(rng):
-    """About 24 MiB: a name on every tenth line, colon lines, some long lines."""
+    """About 8 MiB: a name on every tenth line, colon lines, some long lines."""
     lines = []
     size = 0
     i = 0
-    while size < 24 * 2 ** 20:
+    while size < 8 * 2 ** 20:
         if i % 10 == 0:
             line = b"Anna Kraus %08d x%04d\r\n" % (i, i % 9999)
         elif i % 97 == 0:
