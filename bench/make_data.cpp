@@ -1,12 +1,17 @@
 // make_data.cpp - writes the benchmark's input files: DOS telephone lists and a NETDIR.TAB.
 //
 //   make_data list BYTES PATH     a CR LF telephone list of about BYTES bytes
+//   make_data wide BYTES PATH     an LF-only list of long lines with accented letters
+//   make_data periodic BYTES PATH lines of "ab" again and again, ending in "aa"
 //   make_data netdir RECORDS PATH a NETDIR.TAB of RECORDS 128-byte records
 //
 // The output depends only on the arguments (fixed seed), so runs are comparable.
-// In the lists "kraus" is in about 4 % of the lines, "rm " in every line but the
-// colon lines, "kraut" and "xyzzy" in none; about 0.2 % of the lines begin with
-// ":" and about 0.3 % are longer than 249 characters.
+// In the telephone lists "kraus" is in about 4 % of the lines, "rm " in every line but
+// the colon lines, "kraut" and "xyzzy" in none; about 0.2 % of the lines begin with
+// ":" and about 0.3 % are longer than 249 characters. The wide list has lines of 60
+// to 600 characters (most of them longer than 249) that end in LF alone, with
+// accented letters of code page 437 (bytes 128 to 165) in names and words, an "e" in
+// every line, "kraus" in about 4 % of the lines and a colon heading in 0.2 %.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -83,7 +88,76 @@ size_t make_line(char *buf, size_t room)
     return static_cast<size_t>(n);
 }
 
-int make_list(unsigned long long bytes, const char *path)
+// Names and words with the accented letters of code page 437.
+const char *const accented[] = {"M\x81"
+                                "ller",
+                                "Gr\x84"
+                                "fe",
+                                "K\x94"
+                                "nig",
+                                "Jos\x82",
+                                "Fran\x87"
+                                "ois",
+                                "Ma\xa4"
+                                "ana",
+                                "B\x84"
+                                "cker",
+                                "Sch\x94"
+                                "n",
+                                "L\x94"
+                                "we",
+                                "D\x81"
+                                "rr",
+                                "H\x82"
+                                "l\x8a"
+                                "ne",
+                                "\x90"
+                                "mile",
+                                "\x8e"
+                                "berle",
+                                "\x99"
+                                "zt\x81"
+                                "rk"};
+
+// One line of the wide list, with its LF, into buf; returns its length.
+size_t make_wide_line(char *buf, size_t room)
+{
+    unsigned roll = below(10000);
+    int n;
+    if (roll < 20)
+        n = snprintf(buf, room, ":=== %s, %s ===", pick(departments), pick(accented));
+    else
+        n = snprintf(buf, room, "%s %s; %s; ext %04u;",
+                     roll < 20 + 390 ? pick(kraus_names) : pick(accented), pick(first_names),
+                     pick(departments), below(10000));
+    size_t target = 60 + below(3) * 100 + below(340);
+    while (static_cast<size_t>(n) < target && static_cast<size_t>(n) + 24 < room)
+        n += snprintf(buf + n, room - n, " %s", below(4) == 0 ? pick(accented) : pick(words));
+    buf[n++] = '\n';
+    return static_cast<size_t>(n);
+}
+
+// One line of "ab" again and again, ending in "aa" and CR LF.
+size_t make_periodic_line(char *buf, size_t)
+{
+    size_t n = 0;
+    for (unsigned i = 0; i < 99; i++) {
+        buf[n++] = 'a';
+        buf[n++] = 'b';
+    }
+    memcpy(buf + n, "aa\r\n", 4);
+    return n + 4;
+}
+
+size_t make_phone_line(char *buf, size_t room)
+{
+    size_t n = make_line(buf, room - 2);
+    buf[n++] = '\r';
+    buf[n++] = '\n';
+    return n;
+}
+
+int make_list(unsigned long long bytes, const char *path, size_t (*line_of)(char *, size_t))
 {
     FILE *f = fopen(path, "wb");
     if (f == nullptr) {
@@ -95,9 +169,7 @@ int make_list(unsigned long long bytes, const char *path)
     unsigned long long total = 0;
     char line[1024];
     while (total < bytes) {
-        size_t n = make_line(line, sizeof line - 2);
-        line[n++] = '\r';
-        line[n++] = '\n';
+        size_t n = line_of(line, sizeof line);
         if (used + n > sizeof out) {
             fwrite(out, 1, used, f);
             used = 0;
@@ -179,9 +251,14 @@ int make_netdir(unsigned long records, const char *path)
 int main(int argc, char **argv)
 {
     if (argc == 4 && strcmp(argv[1], "list") == 0)
-        return make_list(strtoull(argv[2], nullptr, 10), argv[3]);
+        return make_list(strtoull(argv[2], nullptr, 10), argv[3], make_phone_line);
+    if (argc == 4 && strcmp(argv[1], "wide") == 0)
+        return make_list(strtoull(argv[2], nullptr, 10), argv[3], make_wide_line);
+    if (argc == 4 && strcmp(argv[1], "periodic") == 0)
+        return make_list(strtoull(argv[2], nullptr, 10), argv[3], make_periodic_line);
     if (argc == 4 && strcmp(argv[1], "netdir") == 0)
         return make_netdir(strtoul(argv[2], nullptr, 10), argv[3]);
-    fprintf(stderr, "usage: make_data list BYTES PATH | make_data netdir RECORDS PATH\n");
+    fprintf(stderr,
+            "usage: make_data list|wide|periodic BYTES PATH | make_data netdir RECORDS PATH\n");
     return 2;
 }

@@ -20,6 +20,11 @@
 // check behind the filter cost the text's length at each place; once the checks
 // cost more than a few times the bytes passed, the search goes on a byte at a time
 // and never looks at a byte twice (Knuth, Morris and Pratt).
+//
+// All this is for builds with memory to spare (TOOLS_IO_BUFFER). The DOS program
+// keeps its plain loops within its one segment: it reads the list, takes the
+// filter's bytes by a table of how common bytes are in lists, and checks every
+// place the filter lets through.
 #include "block_scan.h"
 
 #include "bytes.h"
@@ -29,6 +34,11 @@
 
 namespace {
 
+#ifdef TOOLS_IO_BUFFER
+constexpr bool ROOMY = true;
+#else
+constexpr bool ROOMY = false;
+#endif
 constexpr unsigned NONE = ~0u;
 constexpr unsigned CHUNK = 32768;
 // Filter passes that are no match in one chunk before the filter's bytes are chosen again,
@@ -72,6 +82,75 @@ struct Scan {
 Scan scan;
 unsigned byte_count[256];
 
+// How common a byte is in lists, upper and lower case together: the filter's choice
+// where the list's bytes are not counted.
+// Kept out of line: its table is a byte table there.
+[[gnu::noinline]] unsigned char commonness(unsigned char c)
+{
+    if (c >= 'a' && c <= 'z')
+        c = static_cast<unsigned char>(c - 32);
+    switch (c) {
+    case ' ':
+        return 255;
+    case 'E':
+        return 200;
+    case 'A':
+    case 'N':
+    case 'R':
+    case 'I':
+        return 180;
+    case 'O':
+    case 'S':
+    case 'T':
+    case 'L':
+        return 160;
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9':
+        return 130;
+    case 'H':
+    case 'D':
+    case 'C':
+    case 'U':
+    case 'M':
+        return 120;
+    case 'G':
+    case ',':
+        return 90;
+    case 'B':
+    case 'P':
+    case '.':
+        return 80;
+    case 'F':
+    case 'W':
+    case '-':
+        return 70;
+    case 'Y':
+    case 'K':
+    case '\t':
+        return 60;
+    case 'V':
+        return 50;
+    case ':':
+        return 40;
+    case 'J':
+    case 'X':
+    case 'Z':
+        return 30;
+    case 'Q':
+        return 20;
+    default:
+        return 10;
+    }
+}
+
 unsigned index_of(const Scan *s, const unsigned char *p)
 {
     return static_cast<unsigned>(p - s->buf);
@@ -89,6 +168,8 @@ void prepare_text(Scan *s, const char *text)
         // so exactly the text bytes 65 to 95 have a second spelling.
         s->mask[i] = t[i] >= 65 && t[i] <= 95 ? 0x20 : 0;
         s->want[i] = static_cast<unsigned char>(t[i] | s->mask[i]);
+        if (!ROOMY)
+            continue;
         if (t[i] >= 97 && t[i] <= 127 && mem_find(t, t[i] - 32, n) != nullptr)
             s->bytewise_ok = false;
         while (i > 0 && k > 0 && t[i] != t[k])
@@ -100,21 +181,27 @@ void prepare_text(Scan *s, const char *text)
 }
 
 // Chooses the filter's two bytes: the two text bytes that match fewest of the list's
-// bytes in p[0..n), first in the text where they match as few.
+// bytes in p[0..n), first in the text where they match as few; by the table where
+// the list's bytes are not counted.
 void choose_pair(Scan *s, const unsigned char *p, unsigned n)
 {
-    for (unsigned &c : byte_count)
-        c = 0;
-    for (unsigned i = 0; i < n && i < COUNTED_MAX; i++)
-        byte_count[p[i]]++;
+    if (ROOMY) {
+        for (unsigned &c : byte_count)
+            c = 0;
+        for (unsigned i = 0; i < n && i < COUNTED_MAX; i++)
+            byte_count[p[i]]++;
+    }
     unsigned rarest = 0;
     unsigned second = NONE;
     unsigned rarest_count = NONE;
     unsigned second_count = NONE;
     for (unsigned i = 0; i < s->text_len; i++) {
-        unsigned c = byte_count[s->want[i]];
-        if (s->mask[i] != 0)
-            c += byte_count[s->want[i] ^ 0x20];
+        unsigned c = commonness(static_cast<unsigned char>(s->want[i] ^ s->mask[i]));
+        if (ROOMY) {
+            c = byte_count[s->want[i]];
+            if (s->mask[i] != 0)
+                c += byte_count[s->want[i] ^ 0x20];
+        }
         if (c < rarest_count) {
             second = rarest_count == NONE ? NONE : rarest;
             second_count = rarest_count;
@@ -135,7 +222,6 @@ void choose_pair(Scan *s, const unsigned char *p, unsigned n)
     s->pair.mask1 = s->mask[a];
     s->pair.want2 = s->want[b];
     s->pair.mask2 = s->mask[b];
-    s->misses = 0;
 }
 
 // How many bytes from the start of the text match at p.
@@ -174,7 +260,7 @@ unsigned next_match(Scan *s, unsigned p)
     unsigned q = p;
     unsigned checked = 0; // bytes compared behind the filter
     while (end - q >= s->text_len) {
-        if (checked > 2 * (q - p) + 2 * s->text_len && s->bytewise_ok) {
+        if (ROOMY && checked > 2 * (q - p) + 2 * s->text_len && s->bytewise_ok) {
             found = match_bytewise(s, q, end);
             break;
         }
@@ -190,8 +276,10 @@ unsigned next_match(Scan *s, unsigned p)
             found = start;
             break;
         }
-        s->misses++;
-        checked += same + 1;
+        if (ROOMY) {
+            s->misses++;
+            checked += same + 1;
+        }
         q = start + 1;
     }
     s->match_from = p;
@@ -241,9 +329,13 @@ void flush_run(Scan *s)
     const unsigned char *run = s->buf + s->run_start;
     unsigned n = s->run_end - s->run_start;
     s->run_start = s->run_end = 0;
-    if (!s->mapped) {
+    if (!ROOMY) {
         if (n > 0)
             out_write(run, n);
+        return;
+    }
+    if (!s->mapped) {
+        out_write_large(run, n);
         return;
     }
     while (n > 0 && !s->cut) {
@@ -251,7 +343,7 @@ void flush_run(Scan *s)
         mem_copy(s->copy, run, take);
         const unsigned char *zero = mem_find(s->copy, 0, take);
         s->cut = zero != nullptr;
-        out_write(s->copy, s->cut ? static_cast<unsigned>(zero - s->copy) : take);
+        out_write_large(s->copy, s->cut ? static_cast<unsigned>(zero - s->copy) : take);
         run += take;
         n -= take;
     }
@@ -370,12 +462,17 @@ bool scan_blocks(int handle, unsigned char *buf, unsigned size, unsigned window,
 {
     Scan *s = &scan;
     prepare_text(s, text);
+    // Without a count of the list's bytes, the table chooses once.
+    if (!ROOMY)
+        choose_pair(s, buf, 0);
     s->has_zero = false;
-    s->cut = false;
-    s->copy = buf;
-    s->copy_size = size;
+    if (ROOMY) {
+        s->cut = false;
+        s->copy = buf;
+        s->copy_size = size;
+    }
     s->run_start = s->run_end = 0;
-    bool mapping = window > 0;
+    bool mapping = ROOMY && window > 0;
     bool chosen = false;
     const unsigned char *base = buf; // the block: base[0..len)
     unsigned len = 0;
@@ -395,7 +492,8 @@ bool scan_blocks(int handle, unsigned char *buf, unsigned size, unsigned window,
         if (!mapping)
             got = sys_read(handle, buf + len, size - len);
         s->buf = base;
-        s->mapped = mapping;
+        if (ROOMY)
+            s->mapped = mapping;
         if (got > 0) {
             len += static_cast<unsigned>(got);
         } else {
@@ -421,10 +519,11 @@ bool scan_blocks(int handle, unsigned char *buf, unsigned size, unsigned window,
                 ended = true;
                 break;
             }
-            if (!chosen || s->misses > MISSES_MAX)
+            if (ROOMY && (!chosen || s->misses > MISSES_MAX))
                 choose_pair(s, base + from, to - from);
             chosen = true;
-            s->misses = 0;
+            if (ROOMY)
+                s->misses = 0;
             const unsigned char *last = mem_find_last(base + from, LF, to - from);
             if (last != nullptr) {
                 unsigned lines_end = index_of(s, last) + 1;
@@ -433,7 +532,7 @@ bool scan_blocks(int handle, unsigned char *buf, unsigned size, unsigned window,
             }
         }
         if (ended) {
-            if (!chosen)
+            if (ROOMY && !chosen)
                 choose_pair(s, base, len);
             scan_lines(s, done, len);
             done = len;
@@ -459,5 +558,5 @@ bool scan_blocks(int handle, unsigned char *buf, unsigned size, unsigned window,
     flush_run(s);
     if (mapping)
         sys_map_next(handle, 0, 0, &base);
-    return read_ok && !s->cut;
+    return read_ok && !(ROOMY && s->cut);
 }

@@ -37,13 +37,12 @@ void scan_list(const char *text)
     bool read_ok;
     if (scan_blocks_handles(text)) {
         read_ok = scan_blocks(handle, list_buf, sizeof list_buf, LIST_WINDOW, text);
-        sys_close(handle);
     } else {
         Stream list;
         stream_attach(&list, handle, false, list_buf, sizeof list_buf);
         read_ok = print_matching_pieces(&list, text);
-        stream_close(&list);
     }
+    sys_close(handle);
     if (!read_ok)
         out_printf("Error:  Could not read %s\n", path);
 }

@@ -104,10 +104,7 @@ bool write_out(Stream *s)
 
 void put_raw(Stream *s, const char *p, unsigned n)
 {
-    // What fills the buffer at least once goes to the system from where it is,
-    // behind what the buffer holds.
-    if (n >= s->size) {
-        write_out(s);
+    if (s->size == 0) {
         if (n > 0 && !s->failed && !sys_write(s->handle, p, n))
             s->failed = true;
         return;
@@ -290,6 +287,18 @@ void out_write(const void *bytes, unsigned n)
     put_raw(&std_out, static_cast<const char *>(bytes), n);
     if (std_out.flush_each_call)
         write_out(&std_out);
+    if (std_out.failed)
+        stdout_failed();
+}
+
+void out_write_large(const void *bytes, unsigned n)
+{
+    if (n < std_out.size) {
+        out_write(bytes, n);
+        return;
+    }
+    if (write_out(&std_out) && !sys_write(std_out.handle, bytes, n))
+        std_out.failed = true;
     if (std_out.failed)
         stdout_failed();
 }
