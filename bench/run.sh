@@ -1,13 +1,15 @@
 #!/bin/sh
-# run.sh - times LINEPICK against ripgrep, GNU grep and wc -l, and TABSCAN against cat.
+# run.sh - times LINEPICK against ripgrep, GNU grep, wc -l and cat, and TABSCAN against cat.
 #
 # Usage: bench/run.sh [LIST_BYTES]
 # Builds both tools in Release in build/bench, writes its input files into
-# bench/data (about 1.3 GB; kept for the next run), runs every case with
-# hyperfine (all commands of a case in one run, one after the other, output to
-# a file) and prints a table of medians, ratios and peak RSS, which it also keeps
-# in bench/data/results.md. LIST_BYTES sets the size of the large list
-# (default 1 GiB).
+# bench/data (about 1.8 GB; kept for the next run): a CR LF telephone list of
+# LIST_BYTES (default 1 GiB), an LF-only list of long lines with accented letters
+# of half that size, a list of lines that repeat themselves of a tenth, a 100 KB
+# telephone list and a NETDIR.TAB of 1,000,000 records. It runs every case with
+# hyperfine (all commands of a case in one run, one after the other, output to a
+# file) and prints a table of medians, ratios and peak RSS, then each goal with its
+# ratio and the worst of them; both are kept in bench/data/results.md.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,7 +17,7 @@ data=$root/bench/data
 build=$root/build/bench
 results=$data/results
 list_bytes=${1:-1073741824}
-rounds=3
+rounds=1
 
 # The programs measured against, installed when missing.
 sudo=
@@ -39,31 +41,35 @@ c++ -O2 -o "$build/make_data" "$root/bench/make_data.cpp"
 
 mkdir -p "$data/MHS/MAIL/PUBLIC" "$data/work" "$results"
 rm -f "$results"/*
-make_list() { # size path: writes the list unless it is there at that size (plus a line)
-    size=$(stat -c %s "$2" 2>/dev/null || echo 0)
-    [ "$size" -ge "$1" ] && [ "$size" -lt $(($1 + 4096)) ] || "$build/make_data" list "$1" "$2"
+make_list() { # kind size path: writes the list unless it is there at that size (plus a line)
+    size=$(stat -c %s "$3" 2>/dev/null || echo 0)
+    [ "$size" -ge "$2" ] && [ "$size" -lt $(($2 + 4096)) ] || "$build/make_data" "$1" "$2" "$3"
 }
-make_list "$list_bytes" "$data/list-large.txt"
-make_list 10000000 "$data/list-10m.txt"
-make_list 100000 "$data/list-100k.txt"
+make_list list "$list_bytes" "$data/list-large.txt"
+make_list wide $((list_bytes / 2)) "$data/wide-large.txt"
+make_list periodic $((list_bytes / 10)) "$data/periodic.txt"
+make_list list 100000 "$data/list-100k.txt"
 netdir=$data/MHS/MAIL/PUBLIC/NETDIR.TAB
 [ "$(stat -c %s "$netdir" 2>/dev/null || echo 0)" -eq 128000000 ] ||
     "$build/make_data" netdir 1000000 "$netdir"
 # Read them all once, so that every run finds them in the page cache.
-cat "$data"/list-*.txt "$netdir" >/dev/null
+cat "$data"/list-*.txt "$data"/wide-*.txt "$data/periodic.txt" "$netdir" >/dev/null
 
 cd "$data/work"
 
-# case_run ID TITLE RUNS NAME1 CMD1 NAME2 CMD2 ...: the commands in turn, in rounds of
-# one hyperfine run each (ROUNDS of them, RUNS runs of each command in all), so that
-# a machine that gets slower or faster meanwhile affects all of them alike; then each
-# command once more under GNU time for its peak RSS.
+# case_run ID TITLE RUNS GOALS NAME1 CMD1 NAME2 CMD2 ...: the commands in turn, in
+# rounds of one hyperfine run each (ROUNDS of them, RUNS runs of each command in all),
+# so that a machine that gets slower or faster meanwhile affects all of them alike;
+# then each command once more under GNU time for its peak RSS. GOALS is a list of
+# "NAME=LIMIT": the first command's median divided by that command's must be at most LIMIT.
 case_run() {
     id=$1 title=$2 runs=$3
-    shift 3
     echo "$title" >"$results/$id.title"
-    set -- "$@"
-    args=
+    : >"$results/$id.goals"
+    for goal in $4; do
+        printf '%s\t%s\n' "${goal%=*}" "${goal##*=}" >>"$results/$id.goals"
+    done
+    shift 4
     n=0
     while [ $# -ge 2 ]; do
         n=$((n + 1))
@@ -96,33 +102,71 @@ case_run() {
     rm -f out copy LM.NEW ./*.MHS
 }
 
-# search_case ID LIST TEXT RUNS WITH_WC
+# search_case ID LIST LABEL TEXT RUNS GOALS [NAME CMD]...: LINEPICK and rg -iF (as users
+# run it, mapping the file) with TEXT, then the commands given; LABEL names TEXT in the
+# table. Every kind of text must take at most 0.9 times as long as rg, unless GOALS
+# says otherwise. rg takes a text
+# with a byte above 127 only as a hex escape without Unicode, and then without -F
+# (RG_TEXT, when set, is what it gets instead).
 search_case() {
-    id=$1 list=$2 text=$3 runs=$4 floor=$5
-    title="$(basename "$list"), '$text'"
-    set -- "linepick '$text'" "LINEPICK='$list' '$linepick' '$text' > out" \
-        "rg -iF '$text'" "rg -iF '$text' '$list' > out" \
-        "rg --no-mmap -iF '$text'" "rg --no-mmap -iF '$text' '$list' > out" \
-        "LC_ALL=C grep -iF '$text'" "LC_ALL=C grep -iF '$text' '$list' > out"
-    if [ "$floor" = wc ]; then
-        set -- "$@" "wc -l" "wc -l '$list' > out"
-    fi
-    case_run "$id" "$title" "$runs" "$@"
+    id=$1 list=$2 label=$3 text=$4 runs=$5 goals=$6
+    shift 6
+    rg_args="-iF '$text'"
+    [ -z "${RG_TEXT:-}" ] || rg_args="-i '$RG_TEXT'"
+    case "$goals" in
+    *rg=*) ;;
+    *) goals="rg=0.9 $goals" ;;
+    esac
+    case_run "$id" "$(basename "$list"), $label" "$runs" "$goals" \
+        "linepick $label" "LINEPICK='$list' '$linepick' '$text' > out" \
+        "rg $label" "rg $rg_args '$list' > out" "$@"
 }
 
-search_case 1-large-sparse "$data/list-large.txt" kraus 10 wc
-search_case 2-large-none "$data/list-large.txt" kraut 10 wc
-search_case 3-large-every "$data/list-large.txt" 'rm ' 6 wc
-search_case 4-10m-sparse "$data/list-10m.txt" kraus 40 wc
-search_case 5-10m-every "$data/list-10m.txt" 'rm ' 20 wc
-search_case 6-100k-sparse "$data/list-100k.txt" kraus 200 wc
-case_run 7-tabscan "NETDIR.TAB, 1,000,000 records" 10 \
+# The kinds of text, on both list shapes: a text whose rarest letters by a table of
+# English are common in the list (x and the digits of the extensions), one beginning
+# with ":", one beginning with a byte above 127, one of 60 characters, a name on 4 %
+# of the lines, a name on none, and a text on every line.
+high=$(printf '\201LLER')
+long60='ALSO REACHABLE VIA THE FRONT DESK MOBILE NUMBER CHANGES SOON'
+wc_cmd="wc -l '$data/list-large.txt' > out"
+cat_cmd="cat '$data/list-large.txt' > out"
+search_case 01-phone-extension "$data/list-large.txt" "'x0815'" x0815 7 ""
+search_case 02-phone-colon "$data/list-large.txt" "':--- SALES'" ':--- SALES' 7 ""
+RG_TEXT='(?-u)\x81LLER'
+search_case 03-phone-high-byte "$data/list-large.txt" "'\\201LLER'" "$high" 7 ""
+RG_TEXT=
+search_case 04-phone-60-chars "$data/list-large.txt" "60 characters" "$long60" 7 ""
+search_case 05-phone-sparse "$data/list-large.txt" "'kraus'" kraus 7 "wc=1.15" "wc" "$wc_cmd"
+search_case 06-phone-none "$data/list-large.txt" "'kraut'" kraut 7 "wc=1.15" "wc" "$wc_cmd"
+search_case 07-phone-every "$data/list-large.txt" "'rm '" 'rm ' 5 "cat=1.3" "cat" "$cat_cmd"
+wc_cmd="wc -l '$data/wide-large.txt' > out"
+cat_cmd="cat '$data/wide-large.txt' > out"
+search_case 11-wide-extension "$data/wide-large.txt" "'EXT 0815'" 'EXT 0815' 7 ""
+search_case 12-wide-colon "$data/wide-large.txt" "':=== SALES'" ':=== SALES' 7 ""
+RG_TEXT='(?-u)\x81LLER'
+search_case 13-wide-high-byte "$data/wide-large.txt" "'\\201LLER'" "$high" 7 ""
+RG_TEXT=
+search_case 14-wide-60-chars "$data/wide-large.txt" "60 characters" "$long60" 7 ""
+search_case 15-wide-sparse "$data/wide-large.txt" "'kraus'" kraus 7 "wc=1.15" "wc" "$wc_cmd"
+search_case 16-wide-none "$data/wide-large.txt" "'kraut'" kraut 7 "wc=1.15" "wc" "$wc_cmd"
+search_case 17-wide-every "$data/wide-large.txt" "'e'" e 5 "cat=1.3" "cat" "$cat_cmd"
+# A text that repeats itself on lines that do too: the worst case of a search that
+# checks each place its filter lets through.
+periodic_text=ABABABABABABABABABABABABABABABABABABABABABABABABABABABABABAB
+search_case 21-periodic "$data/periodic.txt" "'AB' x 30" "$periodic_text" 7 "grep=2" \
+    "grep" "LC_ALL=C grep -iF '$periodic_text' '$data/periodic.txt' > out"
+# A small list: start-up and the integrity check count.
+search_case 31-100k-sparse "$data/list-100k.txt" "'kraus'" kraus 100 "rg=1 grep=1" \
+    "grep" "LC_ALL=C grep -iF kraus '$data/list-100k.txt' > out"
+case_run 41-tabscan "NETDIR.TAB, 1,000,000 records" 10 "cat=1.5" \
     "tabscan" "MV='$data/' '$tabscan' > out" \
-    "cat NETDIR.TAB > copy" "cat '$netdir' > copy"
+    "cat" "cat '$netdir' > copy"
 
 {
     echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(grep -m 1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')"
-    echo "large list: $(stat -c %s "$data/list-large.txt") bytes, $(wc -l <"$data/list-large.txt") lines"
+    for f in list-large.txt wide-large.txt periodic.txt; do
+        echo "$f: $(stat -c %s "$data/$f") bytes, $(wc -l <"$data/$f") lines"
+    done
     echo
     python3 "$root/bench/table.py" "$results"
 } | tee "$data/results.md"

@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
-"""table.py - prints the benchmark's table from hyperfine's JSON and the peak RSS files.
+"""table.py - prints the benchmark's table from hyperfine's JSON and the peak RSS files,
+then the goals with their ratios and the worst of them.
 
 Usage: table.py RESULTS_DIR
 Each case in RESULTS_DIR is CASE.N.json (hyperfine's results of round N, the first
 command being the tool measured), CASE.rss (one "name<TAB>kilobytes" line per
-command) and CASE.title (the heading of the case). The times of all rounds are
-taken together. Ratios are the first command's median divided by each command's
-median, so below 1 means the first is faster.
+command), CASE.title (the heading of the case) and CASE.goals (one "name<TAB>limit"
+line per goal: the first command's median divided by the median of the command whose
+name is name, or begins with name and a blank, is at most limit). The times of all
+rounds are taken together. Ratios are the first command's median divided by each
+command's median, so below 1 means the first is faster. Every case also has the goal
+that the first command's peak RSS is at most RSS_LIMIT_MIB.
 """
 import json
 import pathlib
@@ -14,8 +18,12 @@ import statistics
 import sys
 
 
+RSS_LIMIT_MIB = 2.0
+
+
 def main():
     results = pathlib.Path(sys.argv[1])
+    goals = []
     print('| case | command | median ms | mean ± sd ms | first ÷ this | peak RSS MiB |')
     print('|---|---|---:|---:|---:|---:|')
     for title_file in sorted(results.glob('*.title')):
@@ -40,6 +48,28 @@ def main():
                 sd * 1000, ratio, '{:.1f}'.format(rss[name]) if name in rss else '?'))
             if first is None:
                 first = median
+                first_name = name
+        goal_file = title_file.with_suffix('.goals')
+        if goal_file.exists():
+            for line in goal_file.read_text().splitlines():
+                want, limit = line.split('\t')
+                for name, t in times.items():
+                    if name == want or name.startswith(want + ' '):
+                        goals.append((title, name, first / statistics.median(t), float(limit)))
+        if first_name in rss:
+            goals.append((title, 'peak RSS MiB', rss[first_name], RSS_LIMIT_MIB))
+    print()
+    print('| case | against | ratio | goal | |')
+    print('|---|---|---:|---:|---|')
+    for title, name, ratio, limit in goals:
+        print('| {} | {} | {:.2f} | ≤ {:.2f} | {} |'.format(
+            title, name if name.endswith('MiB') else '`{}`'.format(name), ratio, limit,
+            'met' if ratio <= limit else 'missed'))
+    if goals:
+        title, name, ratio, limit = max(goals, key=lambda g: g[2] / g[3])
+        print()
+        print('worst: {}, against {}: {:.2f} for a goal of {:.2f} ({:.0f} % of it)'.format(
+            title, name, ratio, limit, 100 * ratio / limit))
 
 if __name__ == '__main__':
     main()
