@@ -64,7 +64,7 @@ cd "$data/work"
 # "NAME=LIMIT": the first command's median divided by that command's must be at most LIMIT.
 case_run() {
     id=$1 title=$2 runs=$3
-    echo "$title" >"$results/$id.title"
+    printf '%s\n' "$title" >"$results/$id.title"
     : >"$results/$id.goals"
     for goal in $4; do
         printf '%s\t%s\n' "${goal%=*}" "${goal##*=}" >>"$results/$id.goals"
@@ -107,18 +107,19 @@ case_run() {
 # table. Every kind of text must take at most 0.9 times as long as rg, unless GOALS
 # says otherwise. rg takes a text
 # with a byte above 127 only as a hex escape without Unicode, and then without -F
-# (RG_TEXT, when set, is what it gets instead).
+# (RG_TEXT, when set, is what it gets instead). TEXT stands in double quotes in the
+# commands; hyperfine takes only UTF-8, so a byte above 127 comes from printf.
 search_case() {
     id=$1 list=$2 label=$3 text=$4 runs=$5 goals=$6
     shift 6
-    rg_args="-iF '$text'"
+    rg_args="-iF \"$text\""
     [ -z "${RG_TEXT:-}" ] || rg_args="-i '$RG_TEXT'"
     case "$goals" in
     *rg=*) ;;
     *) goals="rg=0.9 $goals" ;;
     esac
     case_run "$id" "$(basename "$list"), $label" "$runs" "$goals" \
-        "linepick $label" "LINEPICK='$list' '$linepick' '$text' > out" \
+        "linepick $label" "LINEPICK='$list' '$linepick' \"$text\" > out" \
         "rg $label" "rg $rg_args '$list' > out" "$@"
 }
 
@@ -126,7 +127,7 @@ search_case() {
 # English are common in the list (x and the digits of the extensions), one beginning
 # with ":", one beginning with a byte above 127, one of 60 characters, a name on 4 %
 # of the lines, a name on none, and a text on every line.
-high=$(printf '\201LLER')
+high="\$(printf '\\201LLER')"
 long60='ALSO REACHABLE VIA THE FRONT DESK MOBILE NUMBER CHANGES SOON'
 wc_cmd="wc -l '$data/list-large.txt' > out"
 cat_cmd="cat '$data/list-large.txt' > out"
