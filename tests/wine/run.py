@@ -255,7 +255,11 @@ def main():
         with open(os.path.join(drive, ROOT, "RUN.BAT"), "wb") as f:
             f.write(b"".join(line + b"\r\n" for line in lines))
 
+        # Wine keeps its server's directory in TMPDIR: inside the scratch
+        # directory it goes when the session is over.
+        os.makedirs(os.path.join(scratch, "tmp"))
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": scratch, "WINEPREFIX": prefix,
+               "TMPDIR": os.path.join(scratch, "tmp"),
                "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=", "LC_ALL": "C"}
         env.update({n.decode("latin-1"): "" for n in inherited})
         log = os.path.join(scratch, "wine.log")
