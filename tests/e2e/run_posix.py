@@ -43,16 +43,6 @@ def program_for(case, programs, unstamped, scratch):
     return path
 
 
-def gives():
-    """What this runner can give a case beyond the common ground (cases.NEEDS)."""
-    given = {"file-size-limit", "stdout-file", "read-only-file", "changed-program", "host-path"}
-    if os.path.exists("/dev/full"):
-        given.add("unwritable-stdout")
-    if os.path.exists("/proc/self/mem"):
-        given.add("unreadable-file")
-    return given
-
-
 def limits(case):
     def apply():
         if case.fsize is not None:
@@ -136,6 +126,16 @@ def run_case(case, programs, unstamped):
             for d in dirs:
                 os.chmod(os.path.join(top, d), 0o755)
         shutil.rmtree(scratch, ignore_errors=True)
+
+
+def gives():
+    """What this runner can give a case beyond the common ground (cases.NEEDS)."""
+    given = {"file-size-limit", "stdout-file", "read-only-file", "changed-program", "host-path"}
+    if os.path.exists("/dev/full"):
+        given.add("unwritable-stdout")
+    if os.path.exists("/proc/self/mem"):
+        given.add("unreadable-file")
+    return given
 
 
 def main():
