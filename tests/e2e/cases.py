@@ -44,12 +44,12 @@ class Case:
     expect: dict = field(default_factory=dict)     # name -> bytes
     absent: list = field(default_factory=list)
     skip: dict = field(default_factory=dict)       # platform -> reason
-    needs: set = field(default_factory=set)        # names of NEEDS
-    fsize: int = None               # file-size limit for the run (POSIX)
-    stdout_full: bool = False       # standard output on a full device (POSIX)
-    stdout_file: bool = False       # standard output into a file, under fsize too (POSIX)
+    needs: set = field(default_factory=set)        # names of NEEDS, also those the keys below give
+    fsize: int = None               # file-size limit for the run
+    stdout_full: bool = False       # standard output on a device whose writes fail
+    stdout_file: bool = False       # standard output into a regular file, under fsize too
     program: str = None             # "corrupt" or "unstamped": another program file
-    untouched: list = field(default_factory=list)  # absolute paths the run must leave as they are (POSIX)
+    untouched: list = field(default_factory=list)  # host paths the run must leave as they are
 
 
 _NAMESPACE = {name: getattr(records, name) for name in ("record", "host", "local", "remote", "crlf")}
