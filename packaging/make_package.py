@@ -42,7 +42,8 @@ Both keep the DOS conventions of the networks they come from: DOS text files,
 settings in environment variables (MV and LINEPICK) and exit statuses for
 batch files."""
 
-# The FreeDOS package name: at most eight characters of a-z, 0-9 and _.
+# The FreeDOS package name: at most eight characters of a-z, 0-9 and _; its
+# file takes the extension .ZIP, as FreeDOS writes it.
 FREEDOS_NAME = "tabpick"
 
 
@@ -120,7 +121,7 @@ End
                 (doc + "COPYING.TXT", crlf(read(os.path.join(HERE, "copyright"))))]
     entries += [(doc + t.upper() + ".TXT", crlf(manual_text(t))) for t in TOOLS]
     entries.append((doc + "ERRLEVEL.BAT", crlf(read(os.path.join(TOP, "examples", "ERRLEVEL.BAT")))))
-    write_zip(os.path.join(opts.out, FREEDOS_NAME + ".zip"), entries, when)
+    write_zip(os.path.join(opts.out, FREEDOS_NAME + ".ZIP"), entries, when)
 
 
 def make_win32(opts):

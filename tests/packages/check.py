@@ -143,8 +143,8 @@ def is_8_3(part):
 
 
 def check_freedos(opts, work, problems):
-    package = os.path.join(opts.packages, "freedos", FREEDOS_NAME.lower() + ".zip")
-    problems.check(re.fullmatch(r"[a-z0-9_]{1,8}\.zip", os.path.basename(package)) is not None,
+    package = os.path.join(opts.packages, "freedos", FREEDOS_NAME.lower() + ".ZIP")
+    problems.check(re.fullmatch(r"[a-z0-9_]{1,8}\.ZIP", os.path.basename(package)) is not None,
                    f"{package}: not a FreeDOS package name")
     root = os.path.join(work, "root")
     members = unzip(package, root, problems)
