@@ -16,6 +16,7 @@ change breaks. Files are dated SOURCE_DATE_EPOCH when it is set, so that the
 same sources give the same packages.
 """
 import argparse
+import calendar
 import gzip
 import hashlib
 import os
@@ -140,7 +141,7 @@ def gzip_file(src, dst, when):
     """src compressed as gzip -9n does: no name and the given time in the header."""
     with open(dst, "wb") as raw:
         with gzip.GzipFile(filename="", mode="wb", compresslevel=9, fileobj=raw,
-                           mtime=int(time.mktime(when)) - time.timezone) as z:
+                           mtime=calendar.timegm(when)) as z:
             z.write(read(src))
 
 
@@ -159,7 +160,7 @@ def make_deb(opts):
     stage = tempfile.mkdtemp(prefix="deb-", dir=opts.out)
     try:
         root = os.path.join(stage, "root")
-        subprocess.run(["cmake", "--install", opts.install_tree, "--prefix", os.path.join(root, "usr")],
+        subprocess.run([opts.cmake, "--install", opts.install_tree, "--prefix", os.path.join(root, "usr")],
                        check=True, stdout=subprocess.DEVNULL)
         doc = os.path.join(root, "usr", "share", "doc", DEB_NAME)
         os.makedirs(doc)
@@ -177,7 +178,7 @@ def make_deb(opts):
 
         # Modes as Debian wants them, whatever the umask of the build; times
         # fixed for a reproducible package.
-        stamp = time.mktime(when) - time.timezone
+        stamp = calendar.timegm(when)
         sums, size = [], 0
         for dirpath, dirnames, filenames in os.walk(root):
             os.chmod(dirpath, 0o755)
@@ -208,7 +209,7 @@ def make_deb(opts):
         os.chmod(control_dir, 0o755)
         out = os.path.join(opts.out, f"{DEB_NAME}_{opts.version}_{arch}.deb")
         subprocess.run(["dpkg-deb", "--root-owner-group", "-Zxz", "--build", root, out + ".tmp"],
-                       check=True, stdout=subprocess.DEVNULL, env=dict(os.environ, SOURCE_DATE_EPOCH=str(int(stamp))))
+                       check=True, stdout=subprocess.DEVNULL, env=dict(os.environ, SOURCE_DATE_EPOCH=str(stamp)))
         os.replace(out + ".tmp", out)
     finally:
         shutil.rmtree(stage, ignore_errors=True)
@@ -243,6 +244,7 @@ def main():
     ap.add_argument("--version", required=True)
     ap.add_argument("--maintainer", required=True, help="Name <address>")
     ap.add_argument("--install-tree", help="deb: the host build tree to install")
+    ap.add_argument("--cmake", default="cmake", help="deb: the cmake program that installs it")
     ap.add_argument("--bin", help="freedos, win32: the directory of the built programs")
     ap.add_argument("--out", required=True, help="the directory the package goes into")
     opts = ap.parse_args()
