@@ -29,7 +29,7 @@ WINE_CASES = sorted(glob.glob(os.path.join(TESTS, "wine", "*.cases")))
 TOOLS = ("tabscan", "linepick")
 DEB_NAME = "tabscan-linepick"
 FREEDOS_NAME = "TABPICK"
-# Tags lintian gives this package that stay, each with its reason in README.
+# Tags lintian may give this package without failing it (none: it is clean).
 LINTIAN_ACCEPTED = set()
 
 
