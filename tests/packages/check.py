@@ -63,6 +63,8 @@ def unzip(package, into, problems):
     with zipfile.ZipFile(package) as z:
         members = z.infolist()
         problems.check(z.testzip() is None, f"{package}: a member fails its CRC")
+    if not shutil.which("unzip"):
+        sys.exit("unzip is needed to unpack the package (Debian package unzip)")
     subprocess.run(["unzip", "-q", package, "-d", into], check=True)
     return members
 
