@@ -217,15 +217,21 @@ def main():
     ap.add_argument("-k", dest="only", help="run only cases whose name contains this")
     ap.add_argument("--timeout", type=int, default=240, help="seconds for the whole Wine session")
     ap.add_argument("--keep", action="store_true", help="keep the scratch directory and say where")
+    ap.add_argument("--wine32", action="store_true", help="run 32-bit programs with Wine's 32-bit loader")
     ap.add_argument("files", nargs="+")
     opts = ap.parse_args()
     programs, unstamped = case_files.program_paths(opts.program), case_files.program_paths(opts.unstamped)
     started = time.monotonic()
 
-    wine = find_program("wine64", "/usr/lib/wine/wine64", "wine")
-    wineserver = find_program("wineserver", "/usr/lib/wine/wineserver64", "/usr/lib/wine/wineserver")
+    if opts.wine32:
+        wine = find_program("/usr/lib/wine/wine", "/usr/lib/i386-linux-gnu/wine/wine")
+        wineserver = find_program("/usr/lib/wine/wineserver32", "wineserver")
+    else:
+        wine = find_program("wine64", "/usr/lib/wine/wine64", "wine")
+        wineserver = find_program("wineserver", "/usr/lib/wine/wineserver64", "/usr/lib/wine/wineserver")
     if not wine or not wineserver:
-        print("wine64 and wineserver are needed (Debian package wine64)")
+        print("wine32 and wineserver are needed (Debian package wine32:i386)" if opts.wine32
+              else "wine64 and wineserver are needed (Debian package wine64)")
         return 1
 
     selected, skipped = case_files.select(opts.files, "windows", GIVES, programs, unstamped,
@@ -261,6 +267,8 @@ def main():
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": scratch, "WINEPREFIX": prefix,
                "TMPDIR": os.path.join(scratch, "tmp"),
                "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=", "LC_ALL": "C"}
+        if opts.wine32:
+            env["WINEARCH"] = "win32"  # a 32-bit prefix, as on 32-bit Windows
         env.update({n.decode("latin-1"): "" for n in inherited})
         log = os.path.join(scratch, "wine.log")
         error = run_wine(wine, wineserver, env, windows_path(ROOT, "RUN.BAT"), opts.timeout, log)
