@@ -1,4 +1,4 @@
-// environment.h - the variable lookup in an environment block, shared by the DOS and Windows layers.
+// environment.h - finding a variable in an environment block, for the DOS and Windows layers.
 #pragma once
 
 // A character of a variable name as it is compared: with fold_case, A to Z as a to z.
