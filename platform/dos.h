@@ -16,8 +16,8 @@ void dos_start_up();
 // Byte off of the program segment prefix.
 unsigned char dos_psp_byte(unsigned off);
 
-// Byte off (taken modulo 64 KiB) of segment seg, and storing b there. FS is the
-// one segment register compiled code never uses.
+// The byte at seg:off, off taken modulo 64 KiB. FS is the one segment register
+// compiled code never uses.
 inline uint8_t dos_far_byte(uint16_t seg, unsigned off)
 {
     uint8_t b;
@@ -27,6 +27,7 @@ inline uint8_t dos_far_byte(uint16_t seg, unsigned off)
     return b;
 }
 
+// Stores b at seg:off, as dos_far_byte reads it.
 inline void dos_far_store(uint16_t seg, unsigned off, uint8_t b)
 {
     asm volatile("movw %w[seg], %%fs\n\tmovb %[b], %%fs:(%k[off])"
