@@ -1,4 +1,4 @@
-// environment_test.cpp - the variable lookup of the DOS and Windows layers, with and without folding.
+// environment_test.cpp - the DOS and Windows variable lookup, with and without folding.
 #include "environment.h"
 
 #include <gtest/gtest.h>

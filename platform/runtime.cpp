@@ -1,9 +1,9 @@
-// runtime.cpp - memcpy, memmove, memset and memcmp, which the compiler may call even in
-// freestanding code, for the builds without a C library (DOS, Windows).
+// runtime.cpp - memcpy, memmove, memset and memcmp for the builds without a C library.
 #include <stddef.h>
 
-// GCC would turn these loops back into calls of themselves; the build tells it not
-// to (platform/CMakeLists.txt).
+// The compiler may call these even in freestanding code (DOS, Windows). GCC would
+// turn their loops back into calls of themselves; the build tells it not to
+// (platform/CMakeLists.txt).
 
 extern "C" void *memcpy(void *dst, const void *src, size_t n)
 {
