@@ -1,4 +1,4 @@
-// windows_start.cpp - the programs' entry point on Windows: the command line split and the tool run.
+// windows_start.cpp - the programs' entry point on Windows: the command line split, the tool run.
 #include "cmdline.h"
 #include "platform.h"
 #include "stream.h"
