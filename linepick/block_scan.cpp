@@ -21,12 +21,13 @@
 // cost more than a few times the bytes passed, the search goes on a byte at a time
 // and never looks at a byte twice (Knuth, Morris and Pratt).
 //
-// All this is for builds with memory to spare (TOOLS_IO_BUFFER). The DOS program
+// All this is for builds with memory to spare. The DOS program
 // keeps its plain loops within its one segment: it reads the list, takes the
 // filter's bytes by a table of how common bytes are in lists, and checks every
 // place the filter lets through.
 #include "block_scan.h"
 
+#include "buffer_sizes.h"
 #include "bytes.h"
 #include "dos_chars.h"
 #include "platform.h"
@@ -34,11 +35,8 @@
 
 namespace {
 
-#ifdef TOOLS_IO_BUFFER
-constexpr bool ROOMY = true;
-#else
-constexpr bool ROOMY = false;
-#endif
+// A build that maps lists has the memory for the rest of the above as well.
+constexpr bool ROOMY = LIST_WINDOW_SIZE > 0;
 constexpr unsigned NONE = ~0u;
 constexpr unsigned CHUNK = 32768;
 // Filter passes that are no match in one chunk before the filter's bytes are chosen again,

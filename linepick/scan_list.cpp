@@ -2,23 +2,14 @@
 #include "scan_list.h"
 
 #include "block_scan.h"
+#include "buffer_sizes.h"
 #include "find_text.h"
 #include "platform.h"
 
 namespace {
 
-// Reading the list a block at a time; DOS keeps it in the program's one segment,
-// builds with memory to spare set TOOLS_IO_BUFFER.
-#ifdef TOOLS_IO_BUFFER
-unsigned char list_buf[TOOLS_IO_BUFFER];
-#else
-unsigned char list_buf[4096];
-#endif
-
-// Where the system maps files, the block scan maps the list this much at a time
-// instead of reading it: a mapped list is never copied, and a window at a time
-// keeps little of it in memory.
-constexpr unsigned LIST_WINDOW = 262144;
+// Reading the list a block at a time.
+unsigned char list_buf[LIST_BUFFER_SIZE];
 
 } // namespace
 
@@ -36,7 +27,7 @@ void scan_list(const char *text)
     // Nothing is written to the list, so its close cannot lose anything.
     bool read_ok;
     if (scan_blocks_handles(text)) {
-        read_ok = scan_blocks(handle, list_buf, sizeof list_buf, LIST_WINDOW, text);
+        read_ok = scan_blocks(handle, list_buf, sizeof list_buf, LIST_WINDOW_SIZE, text);
     } else {
         Stream list;
         stream_attach(&list, handle, false, list_buf, sizeof list_buf);

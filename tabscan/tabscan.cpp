@@ -1,12 +1,11 @@
 // tabscan.cpp - TABSCAN: a quick report on the MHS directory file NETDIR.TAB.
+#include "buffer_sizes.h"
 #include "bytes.h"
 #include "netdir.h"
 #include "platform.h"
 #include "report.h"
 #include "status.h"
 #include "stream.h"
-
-const char stdout_error_message[] = "Error: Could not write standard output\n";
 
 namespace {
 
@@ -20,15 +19,9 @@ char path[PATH_SIZE];
 char host_name[HOST_NAME_SIZE];
 char report_name[REPORT_NAME_SIZE];
 
-// Both output streams stay in place until they are closed or the run ends. Builds
-// with memory to spare set TOOLS_IO_BUFFER: larger buffers mean fewer writes.
-#ifdef TOOLS_IO_BUFFER
-constexpr unsigned OUTPUT_BUFFER_SIZE = TOOLS_IO_BUFFER;
-#else
-constexpr unsigned OUTPUT_BUFFER_SIZE = 2048;
-#endif
-unsigned char report_buf[OUTPUT_BUFFER_SIZE];
-unsigned char users_buf[OUTPUT_BUFFER_SIZE];
+// Both output streams stay in place until they are closed or the run ends.
+unsigned char report_buf[OUTPUT_FILE_BUFFER_SIZE];
+unsigned char users_buf[OUTPUT_FILE_BUFFER_SIZE];
 Stream report;
 Stream users;
 
@@ -65,6 +58,7 @@ int open_failed(const char *mv)
 
 int tool_main(int argc, char **argv)
 {
+    stdout_error_message = "Error: Could not write standard output\n";
     mem_copy(host_name, "Unknown", sizeof "Unknown");
     if (wants_usage(argc, argv))
         return show_usage();

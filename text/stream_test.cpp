@@ -14,8 +14,6 @@
 #include "platform.h"
 #include "scratch_dir.h"
 
-const char stdout_error_message[] = "test: standard output cannot be written\n";
-
 namespace {
 
 class StreamTest : public ScratchDirTest {};
@@ -271,8 +269,13 @@ TEST_F(StreamTest, RunExitWritesOutOpenFiles)
     EXPECT_EQ(read_file(out), "console\r\n");
 }
 
-[[noreturn]] void run_on_full_device(const char *file)
+// The tool's line for an unwritable standard output, handed over as a tool does.
+const char STDOUT_ERROR[] = "test: standard output cannot be written\n";
+
+[[noreturn]] void run_on_full_device(const char *file, bool message_set = true)
 {
+    if (message_set)
+        stdout_error_message = STDOUT_ERROR;
     start_stdout_on("/dev/full");
     static unsigned char buf[64];
     static Stream s;
@@ -290,6 +293,7 @@ TEST_F(StreamTest, RunExitWritesOutOpenFiles)
     if (pipe(fds) != 0 || dup2(fds[1], STDOUT_HANDLE) < 0)
         _exit(99);
     close(fds[0]);
+    stdout_error_message = STDOUT_ERROR;
     stream_start();
     out_printf("lost\n");
     run_exit(0);
@@ -307,6 +311,9 @@ TEST_F(StreamTest, UnwritableStandardOutputEndsWithStatusOne)
     // Buffered into a pipe nobody reads: the failure shows at the end of the run.
     EXPECT_EXIT(run_into_closed_pipe(), ::testing::ExitedWithCode(1),
                 "standard output cannot be written");
+    // Before a tool has handed over its line, the failure ends the run silently.
+    EXPECT_EXIT(run_on_full_device(a.c_str(), false), ::testing::ExitedWithCode(1), "^$");
+    EXPECT_EQ(read_file(a), "kept\r\n");
 }
 
 } // namespace
