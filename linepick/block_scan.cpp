@@ -1,11 +1,9 @@
-// block_scan.cpp - the list scan over whole blocks of the list: lines are worked out only around a find.
+// block_scan.cpp - the list scan over whole read blocks: lines are worked out only around a find.
 //
-// The list is mapped a window at a time where the system can map it, else read raw
-// into the caller's buffer. Each block is cut at its first Ctrl-Z; only whole lines
-// are scanned, and the unfinished last line is carried into the next block (moved to
-// the front of the buffer, or mapped again at the front of the next window), so that
-// a CR LF pair split across two blocks is seen whole. A line too long for a block is
-// passed on a piece at a time.
+// The list is read raw into the caller's buffer. Each block is cut at its first
+// Ctrl-Z; only whole lines are scanned, and the unfinished last line moves to the
+// front before the next read, so that a CR LF pair split across two reads is seen
+// whole. A line too long for the buffer is passed on a piece at a time.
 //
 // A piece is the same as the piece reader's: PIECE_MAX characters of the text as
 // the DOS stream delivers it, in which a CR directly before an LF is gone. Since
@@ -21,8 +19,8 @@
 // cost more than a few times the bytes passed, the search goes on a byte at a time
 // and never looks at a byte twice (Knuth, Morris and Pratt).
 //
-// All this is for builds with memory to spare. The DOS program
-// keeps its plain loops within its one segment: it reads the list, takes the
+// The counts and the search a byte at a time are for builds with memory to spare.
+// The DOS program keeps its plain loops within its one segment: it takes the
 // filter's bytes by a table of how common bytes are in lists, and checks every
 // place the filter lets through.
 #include "block_scan.h"
@@ -35,8 +33,8 @@
 
 namespace {
 
-// A build that maps lists has the memory for the rest of the above as well.
-constexpr bool ROOMY = LIST_WINDOW_SIZE > 0;
+// A build with a list buffer of this size has memory and code space to spare.
+constexpr bool ROOMY = LIST_BUFFER_SIZE >= 65536;
 constexpr unsigned NONE = ~0u;
 constexpr unsigned CHUNK = 32768;
 // Filter passes that are no match in one chunk before the filter's bytes are chosen again,
@@ -60,11 +58,7 @@ struct Scan {
     unsigned misses;  // filter passes in this chunk that were no match
 
     const unsigned char *buf;
-    bool has_zero;       // the bytes scanned hold a zero byte
-    bool mapped;         // buf is a window of the mapped list
-    bool cut;            // the mapped list was cut shorter while scanned: nothing more is printed
-    unsigned char *copy; // where a window's bytes are printed from
-    unsigned copy_size;
+    bool has_zero; // the bytes scanned hold a zero byte
 
     // The searches run up to region_end. Their last answers: the first match start
     // at or after match_from, the first colon that may begin a piece at or after
@@ -318,33 +312,17 @@ void set_region(Scan *s, unsigned end)
     s->colon_from = NONE;
 }
 
-// A mapped list cut shorter by another process reads as zero bytes behind its new
-// end, and no printed piece holds a zero byte. So a window's bytes are printed from a
-// copy in which no zero byte has turned up: printing stops at one, and the next window
-// reports the failure.
+// Long runs go to standard output from where they are: every line of a block
+// printed is one write.
 void flush_run(Scan *s)
 {
-    const unsigned char *run = s->buf + s->run_start;
-    unsigned n = s->run_end - s->run_start;
+    if (s->run_end > s->run_start) {
+        if (ROOMY)
+            out_write_large(s->buf + s->run_start, s->run_end - s->run_start);
+        else
+            out_write(s->buf + s->run_start, s->run_end - s->run_start);
+    }
     s->run_start = s->run_end = 0;
-    if (!ROOMY) {
-        if (n > 0)
-            out_write(run, n);
-        return;
-    }
-    if (!s->mapped) {
-        out_write_large(run, n);
-        return;
-    }
-    while (n > 0 && !s->cut) {
-        unsigned take = n < s->copy_size ? n : s->copy_size;
-        mem_copy(s->copy, run, take);
-        const unsigned char *zero = mem_find(s->copy, 0, take);
-        s->cut = zero != nullptr;
-        out_write_large(s->copy, s->cut ? static_cast<unsigned>(zero - s->copy) : take);
-        run += take;
-        n -= take;
-    }
 }
 
 // Adds buf[from..to) to what is printed, joining it to the run before when they touch.
@@ -380,8 +358,7 @@ bool scan_piece(Scan *s, unsigned start, unsigned visible_end, unsigned end, uns
     } else if (lf != NONE && (lf == start || s->buf[lf - 1] != CR)) {
         print_bytes(s, start, lf);
         flush_run(s);
-        if (!s->cut)
-            out_write("\r", 1);
+        out_write("\r", 1);
         print_bytes(s, lf, end);
     } else {
         print_bytes(s, start, end);
@@ -456,42 +433,24 @@ bool scan_blocks_handles(const char *text)
     return n > 0;
 }
 
-bool scan_blocks(int handle, unsigned char *buf, unsigned size, unsigned window, const char *text)
+bool scan_blocks(int handle, unsigned char *buf, unsigned size, const char *text)
 {
     Scan *s = &scan;
     prepare_text(s, text);
     // Without a count of the list's bytes, the table chooses once.
     if (!ROOMY)
         choose_pair(s, buf, 0);
+    s->buf = buf;
     s->has_zero = false;
-    if (ROOMY) {
-        s->cut = false;
-        s->copy = buf;
-        s->copy_size = size;
-    }
     s->run_start = s->run_end = 0;
-    bool mapping = ROOMY && window > 0;
     bool chosen = false;
-    const unsigned char *base = buf; // the block: base[0..len)
-    unsigned len = 0;
+    unsigned len = 0; // bytes in buf
     bool ended = false;
     bool read_ok = true;
     while (!ended) {
         // The first len bytes are the unfinished line, carried and checked.
         unsigned checked = len;
-        int got = NO_MAP;
-        if (mapping) {
-            const unsigned char *bytes = nullptr;
-            got = sys_map_next(handle, len, window, &bytes);
-            if (got > 0)
-                base = bytes;
-            mapping = got != NO_MAP;
-        }
-        if (!mapping)
-            got = sys_read(handle, buf + len, size - len);
-        s->buf = base;
-        if (ROOMY)
-            s->mapped = mapping;
+        int got = sys_read(handle, buf + len, size - len);
         if (got > 0) {
             len += static_cast<unsigned>(got);
         } else {
@@ -500,7 +459,7 @@ bool scan_blocks(int handle, unsigned char *buf, unsigned size, unsigned window,
             // a failed read loses it.
             if (got < 0) {
                 read_ok = false;
-                if (len > 0 && base[len - 1] == CR)
+                if (len > 0 && buf[len - 1] == CR)
                     len--;
             }
         }
@@ -518,11 +477,11 @@ bool scan_blocks(int handle, unsigned char *buf, unsigned size, unsigned window,
                 break;
             }
             if (ROOMY && (!chosen || s->misses > MISSES_MAX))
-                choose_pair(s, base + from, to - from);
+                choose_pair(s, buf + from, to - from);
             chosen = true;
             if (ROOMY)
                 s->misses = 0;
-            const unsigned char *last = mem_find_last(base + from, LF, to - from);
+            const unsigned char *last = mem_find_last(buf + from, LF, to - from);
             if (last != nullptr) {
                 unsigned lines_end = index_of(s, last) + 1;
                 scan_lines(s, done, lines_end);
@@ -531,11 +490,11 @@ bool scan_blocks(int handle, unsigned char *buf, unsigned size, unsigned window,
         }
         if (ended) {
             if (ROOMY && !chosen)
-                choose_pair(s, base, len);
+                choose_pair(s, buf, len);
             scan_lines(s, done, len);
             done = len;
         }
-        // A line longer than the block is passed on a piece at a time. A piece
+        // A line longer than the buffer is passed on a piece at a time. A piece
         // is whole once the byte behind it is here and is no LF.
         while (!ended && len - done > PIECE_MAX) {
             set_region(s, done + PIECE_MAX);
@@ -545,16 +504,10 @@ bool scan_blocks(int handle, unsigned char *buf, unsigned size, unsigned window,
         flush_run(s);
         // What is left is less than a piece: no line end, and at most PIECE_MAX bytes.
         len -= done;
-        if (mapping) {
-            base += done;
-        } else {
-            for (unsigned i = 0; i < len; i++)
-                buf[i] = buf[done + i];
-        }
-        s->has_zero = s->has_zero && mem_find(base, 0, len) != nullptr;
+        for (unsigned i = 0; i < len; i++)
+            buf[i] = buf[done + i];
+        s->has_zero = s->has_zero && mem_find(buf, 0, len) != nullptr;
     }
     flush_run(s);
-    if (mapping)
-        sys_map_next(handle, 0, 0, &base);
-    return read_ok && !(ROOMY && s->cut);
+    return read_ok;
 }

@@ -25,20 +25,18 @@ class BlockScanTest : public ScratchTest {
         stream_close(&s);
         return captured();
     }
-    // What the block scan prints for the list file, read in blocks of buf_size, or
-    // mapped window bytes at a time when window is not 0.
-    std::string by_blocks(const std::string &list, const char *text, unsigned buf_size,
-                          unsigned window = 0)
+    // What the block scan prints for the list file, read in blocks of buf_size.
+    std::string by_blocks(const std::string &list, const char *text, unsigned buf_size)
     {
         std::vector<unsigned char> buf(buf_size);
         int handle = sys_open_read(list.c_str());
         EXPECT_NE(handle, NO_HANDLE);
         capture_output();
-        read_ok = scan_blocks(handle, buf.data(), buf_size, window, text);
+        read_ok = scan_blocks(handle, buf.data(), buf_size, text);
         sys_close(handle);
         return captured();
     }
-    // Both scans of bytes for text agree, whatever the block size, read or mapped.
+    // Both scans of bytes for text agree, whatever the block size.
     void expect_same(const std::string &bytes, const std::string &text, const std::string &what,
                      std::vector<unsigned> sizes = {BLOCK_SCAN_MIN_BUFFER, 1031u, 4096u, 65536u})
     {
@@ -47,9 +45,6 @@ class BlockScanTest : public ScratchTest {
         for (unsigned size : sizes) {
             std::string got = by_blocks(list, text.c_str(), size);
             ASSERT_EQ(got, expected) << what << ", text \"" << text << "\", blocks of " << size;
-            ASSERT_TRUE(read_ok);
-            got = by_blocks(list, text.c_str(), BLOCK_SCAN_MIN_BUFFER, size);
-            ASSERT_EQ(got, expected) << what << ", text \"" << text << "\", windows of " << size;
             ASSERT_TRUE(read_ok);
         }
     }
@@ -276,17 +271,14 @@ TEST_F(BlockScanTest, ALargeListInManyBlocks)
 
 TEST_F(BlockScanTest, AReadFailureIsReported)
 {
-    // /proc/self/mem opens, and reading it at offset 0 fails; it cannot be mapped
-    // as a list either, so the scan reads it.
-    for (unsigned window : {0u, 4096u}) {
-        std::vector<unsigned char> buf(BLOCK_SCAN_MIN_BUFFER);
-        int handle = sys_open_read("/proc/self/mem");
-        ASSERT_NE(handle, NO_HANDLE);
-        capture_output();
-        EXPECT_FALSE(scan_blocks(handle, buf.data(), BLOCK_SCAN_MIN_BUFFER, window, "X"));
-        sys_close(handle);
-        EXPECT_EQ(captured(), "") << "windows of " << window;
-    }
+    // /proc/self/mem opens, and reading it at offset 0 fails.
+    std::vector<unsigned char> buf(BLOCK_SCAN_MIN_BUFFER);
+    int handle = sys_open_read("/proc/self/mem");
+    ASSERT_NE(handle, NO_HANDLE);
+    capture_output();
+    EXPECT_FALSE(scan_blocks(handle, buf.data(), BLOCK_SCAN_MIN_BUFFER, "X"));
+    sys_close(handle);
+    EXPECT_EQ(captured(), "");
 }
 
 } // namespace

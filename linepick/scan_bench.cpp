@@ -88,9 +88,8 @@ void BM_scan(benchmark::State &state)
         Stream list;
         if (!stream_open(&list, f.path.c_str(), list_buf, blocks ? sizeof list_buf : 4096))
             abort();
-        benchmark::DoNotOptimize(
-            blocks ? scan_blocks(list.handle, list_buf, sizeof list_buf, 1 << 18, text)
-                   : print_matching_pieces(&list, text));
+        benchmark::DoNotOptimize(blocks ? scan_blocks(list.handle, list_buf, sizeof list_buf, text)
+                                        : print_matching_pieces(&list, text));
         stream_close(&list);
         stream_flush(&std_out);
     }

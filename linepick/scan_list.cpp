@@ -27,7 +27,7 @@ void scan_list(const char *text)
     // Nothing is written to the list, so its close cannot lose anything.
     bool read_ok;
     if (scan_blocks_handles(text)) {
-        read_ok = scan_blocks(handle, list_buf, sizeof list_buf, LIST_WINDOW_SIZE, text);
+        read_ok = scan_blocks(handle, list_buf, sizeof list_buf, text);
     } else {
         Stream list;
         stream_attach(&list, handle, false, list_buf, sizeof list_buf);

@@ -192,9 +192,3 @@ void sys_exit(int status)
 {
     dos_exit(status & 0xFF);
 }
-
-// A real-mode program has no pages to map a file into.
-int sys_map_next(int, unsigned, unsigned, const unsigned char **)
-{
-    return NO_MAP;
-}

@@ -5,7 +5,6 @@ constexpr unsigned STDOUT_BUFFER_SIZE = 4096;      // standard output, when not 
 constexpr unsigned OUTPUT_FILE_BUFFER_SIZE = 2048; // each of TABSCAN's two output files
 constexpr unsigned NETDIR_BLOCK_SIZE = 4096;       // TABSCAN's blocks of NETDIR.TAB
 constexpr unsigned LIST_BUFFER_SIZE = 4096;        // LINEPICK's blocks of the list
-constexpr unsigned LIST_WINDOW_SIZE = 0;           // the list is read, never mapped
 
 // Code, data, stack and the copy of the environment share the segment with the
 // buffers. The budget, in bytes, with what the programs take now:

@@ -6,6 +6,3 @@ constexpr unsigned STDOUT_BUFFER_SIZE = 131072;      // standard output, when no
 constexpr unsigned OUTPUT_FILE_BUFFER_SIZE = 131072; // each of TABSCAN's two output files
 constexpr unsigned NETDIR_BLOCK_SIZE = 131072;       // TABSCAN's blocks of NETDIR.TAB
 constexpr unsigned LIST_BUFFER_SIZE = 131072;        // LINEPICK's blocks of the list
-// Where the system maps files, LINEPICK maps the list instead of reading it and keeps
-// about this much of it in memory at a time.
-constexpr unsigned LIST_WINDOW_SIZE = 262144;

@@ -47,10 +47,3 @@ const char *sys_program_path();
 // The tool first sets its line for an unwritable standard output
 // (stdout_error_message, stream.h).
 int tool_main(int argc, char **argv);
-
-// Maps up to n more bytes of a file read from its start behind the last keep bytes mapped
-// before (*bytes points at those), letting go of the bytes before them; returns the count
-// of new bytes, 0 at the end, -1 on a failure (also of a window before), NO_MAP where the
-// file is not mapped (not a regular file, or shorter than n: read it); n 0 unmaps.
-constexpr int NO_MAP = -2;
-int sys_map_next(int handle, unsigned keep, unsigned n, const unsigned char **bytes);

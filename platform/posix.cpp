@@ -5,10 +5,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <signal.h>
-#include <stdint.h>
 #include <string.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -202,101 +199,4 @@ const char *sys_program_path()
 void sys_exit(int status)
 {
     _exit(status & 0xFF);
-}
-
-namespace {
-
-// The file as sys_map_next mapped it, whole, at its first call; map_end is the offset
-// behind its last window, map_dropped the length of the front it has let go of.
-const unsigned char *map_at;
-size_t map_len;
-size_t map_end;
-size_t map_dropped;
-// A file cut shorter while mapped makes the pages behind its new end fault.
-volatile sig_atomic_t map_fault;
-
-// A fault in the mapping puts zero pages in place of the rest of it, so that the
-// scan runs on to the window's end, and the next call reports the failure. A fault
-// anywhere else takes the default action when the instruction runs again.
-void on_bus_fault(int, siginfo_t *info, void *)
-{
-    const unsigned char *at = static_cast<const unsigned char *>(info->si_addr);
-    if (map_at == nullptr || at < map_at || at >= map_at + map_len) {
-        signal(SIGBUS, SIG_DFL);
-        return;
-    }
-    size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    size_t from = static_cast<size_t>(at - map_at) / page * page;
-    mmap(const_cast<unsigned char *>(map_at) + from, map_len - from, PROT_READ,
-         MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
-    map_fault = 1;
-}
-
-// Maps the whole file, to be read from its start; false where it cannot be.
-bool map_file(int handle, const struct stat &st, unsigned n)
-{
-    if (!S_ISREG(st.st_mode) || st.st_size < static_cast<off_t>(n) ||
-        static_cast<unsigned long long>(st.st_size) > SIZE_MAX)
-        return false;
-    size_t len = static_cast<size_t>(st.st_size);
-    void *m = mmap(nullptr, len, PROT_READ, MAP_PRIVATE, handle, 0);
-    if (m == MAP_FAILED)
-        return false;
-    madvise(m, len, MADV_SEQUENTIAL);
-    static bool handler_set = false;
-    if (!handler_set) {
-        struct sigaction sa = {};
-        sa.sa_sigaction = on_bus_fault;
-        sa.sa_flags = SA_SIGINFO;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGBUS, &sa, nullptr);
-        handler_set = true;
-    }
-    map_at = static_cast<const unsigned char *>(m);
-    map_len = len;
-    return true;
-}
-
-} // namespace
-
-// The file is mapped whole once, which costs little until its pages are touched; the
-// pages behind each window are let go of, so that only a window's worth stays in memory.
-int sys_map_next(int handle, unsigned keep, unsigned n, const unsigned char **bytes)
-{
-    if (n == 0) {
-        if (map_at != nullptr)
-            munmap(const_cast<unsigned char *>(map_at), map_len);
-        map_at = nullptr;
-        map_len = map_end = map_dropped = 0;
-        map_fault = 0;
-        return 0;
-    }
-    if (map_fault)
-        return -1;
-    bool first = map_at == nullptr;
-    struct stat st;
-    if (fstat(handle, &st) != 0)
-        return first ? NO_MAP : -1;
-    // A file shorter than a window is read: so are files whose size the system
-    // does not know (those in /proc show 0).
-    if (first && !map_file(handle, st, n))
-        return NO_MAP;
-    size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    size_t from = map_end - keep;
-    size_t drop = from / page * page;
-    if (drop > map_dropped) {
-        madvise(const_cast<unsigned char *>(map_at) + map_dropped, drop - map_dropped,
-                MADV_DONTNEED);
-        map_dropped = drop;
-    }
-    // A file cut shorter ends there, as a read would find it; what it grew by since
-    // the first call is not mapped.
-    size_t size =
-        st.st_size < static_cast<off_t>(map_len) ? static_cast<size_t>(st.st_size) : map_len;
-    if (size <= map_end)
-        return 0;
-    size_t count = size - map_end < n ? size - map_end : n;
-    *bytes = map_at + from;
-    map_end += count;
-    return static_cast<int>(count);
 }

@@ -163,9 +163,3 @@ void sys_exit(int status)
 {
     ExitProcess(static_cast<UINT>(status));
 }
-
-// The Windows programs read their files; they map none.
-int sys_map_next(int, unsigned, unsigned, const unsigned char **)
-{
-    return NO_MAP;
-}

@@ -289,7 +289,7 @@ void out_write(const void *bytes, unsigned n)
 
 void out_write_large(const void *bytes, unsigned n)
 {
-    if (n < std_out.size) {
+    if (n < std_out.size / 2) {
         out_write(bytes, n);
         return;
     }

@@ -76,8 +76,8 @@ void out_printf(const char *fmt, ...) FORMAT_CHECK(1, 2);
 // CR LF; otherwise as out_printf.
 void out_write(const void *bytes, unsigned n);
 
-// As out_write, but bytes that would fill standard output's buffer go to the system
-// straight from where they are, behind what the buffer holds.
+// As out_write, but bytes that fill at least half of standard output's buffer go
+// to the system straight from where they are, behind what the buffer holds.
 void out_write_large(const void *bytes, unsigned n);
 
 // Ends the run: writes out every stream still open for writing, standard output

@@ -1,10 +1,9 @@
 #!/usr/bin/env python3
 """LINEPICK while another process cuts the list shorter, as another user of the
-network may: a list that the program maps while it scans must not end the run with
-a crash (SIGBUS) where the pages behind the new end are gone. Every run must end
-with status 0, print a beginning of what the whole list gives (the line being read
-at the cut may end early), and, when the cut fell into a part already mapped, say
-"Error:  Could not read LIST.TXT" last.
+network may: every run must end with status 0 and print a beginning of what the
+whole list gives (the line being read at the cut may end early); a read that fails
+on the way may add "Error:  Could not read LIST.TXT" as the last line. No run may
+crash.
 
 Usage: list_truncated.py --linepick PATH [--runs N]
 """

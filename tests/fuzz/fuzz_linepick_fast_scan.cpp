@@ -5,11 +5,10 @@
 // Input: buffer size (2 bytes; BLOCK_SCAN_MIN_BUFFER to 8 KiB more), mode (1 byte: bit 0
 // reads from a pipe, bit 1 upper-cases the text first, bits 2 to 4 repeat the list 1 to 8
 // times, so that it spans many blocks, bit 5 takes a long text of 200 to 249 characters and
-// puts it into the list, its letters in either case, behind each repetition, bit 6 maps the
-// list in windows of the buffer size instead of reading it, bit 7 doubles the text behind
-// itself, for the search a byte at a time that repeating texts get), a seed (2 bytes)
-// for the pipe's chunk sizes, the text's length (1 byte; 1 to 16) and the text (zero bytes
-// become "A"), then the list.
+// puts it into the list, its letters in either case, behind each repetition, bit 7 doubles
+// the text behind itself, for the search a byte at a time that repeating texts get), a seed
+// (2 bytes) for the pipe's chunk sizes, the text's length (1 byte; 1 to 16) and the text
+// (zero bytes become "A"), then the list.
 #include <fcntl.h>
 #include <stddef.h>
 #include <stdint.h>
@@ -31,7 +30,7 @@ unsigned char out_buf[512];
 
 // What one of the two scans prints for the list, read from a file or a pipe.
 std::string printed(bool fast, const std::string &list, const std::string &text, unsigned buf_size,
-                    unsigned window, bool from_pipe, FuzzRandom random)
+                    bool from_pipe, FuzzRandom random)
 {
     std::string out_path = fuzz_scratch_dir() + "/out";
     int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -42,7 +41,7 @@ std::string printed(bool fast, const std::string &list, const std::string &text,
     Stream s;
     ChunkedPipe pipe;
     fuzz_stream_open(&s, buf, buf_size, list, from_pipe, &pipe, &random, 3000, 300, "list");
-    bool ok = fast ? scan_blocks(s.handle, buf, buf_size, window, text.c_str())
+    bool ok = fast ? scan_blocks(s.handle, buf, buf_size, text.c_str())
                    : print_matching_pieces(&s, text.c_str());
     fuzz_check(ok, "the scan reports a read failure");
     if (from_pipe)
@@ -89,9 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The straightforward reader gets a buffer of its own size, so that the two
     // meet the line ends and Ctrl-Z at different places of their reads.
     bool from_pipe = mode & 1;
-    unsigned window = mode & 64 ? buf_size : 0;
-    std::string want = printed(false, list, text, 2 + random.below(600), 0, from_pipe, random);
-    std::string got = printed(true, list, text, buf_size, window, from_pipe, random);
+    std::string want = printed(false, list, text, 2 + random.below(600), from_pipe, random);
+    std::string got = printed(true, list, text, buf_size, from_pipe, random);
     fuzz_check(got == want, "the block scan prints other bytes than the piece reader");
     return 0;
 }
