@@ -40,6 +40,7 @@ class BlockScanTest : public ScratchTest {
     void expect_same(const std::string &bytes, const std::string &text, const std::string &what,
                      std::vector<unsigned> sizes = {BLOCK_SCAN_MIN_BUFFER, 1031u, 4096u, 65536u})
     {
+        ASSERT_TRUE(scan_blocks_handles(text.c_str())) << what << ", text \"" << text << "\"";
         std::string list = write_file("PHONE.TXT", bytes);
         std::string expected = by_pieces(list, text.c_str());
         for (unsigned size : sizes) {
@@ -134,7 +135,7 @@ TEST_F(BlockScanTest, TextsThatRepeatThemselves)
         {"found late in the line, in either case, and across a piece boundary",
          times(20, "ab") + "AbAbAbaB\r\n" + times(124, "ab") + "aabab\n" + times(300, "ab") +
              "\r\n" + times(123, "ab") + "a" + times(4, "ab") + "\r\n",
-         {"ABABABAB", times(5, "AB"), "BABA", "AABAB", times(125, "AB") + "A"}},
+         {"ABABABAB", times(5, "AB"), "BABA", "AABAB", times(124, "AB") + "A"}},
         {"a part of three, and aab against aaaab",
          times(30, times(80, "abc") + "ab\r\n") + times(10, times(300, "a") + "b\r\n"),
          {times(30, "ABC"), times(30, "ABC") + "X", "AAB", times(100, "A") + "B", times(249, "A")}},
