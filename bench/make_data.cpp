@@ -2,7 +2,7 @@
 //
 //   make_data list BYTES PATH     a CR LF telephone list of about BYTES bytes
 //   make_data wide BYTES PATH     an LF-only list of long lines with accented letters
-//   make_data periodic BYTES PATH lines of "ab" again and again, ending in "aa"
+//   make_data periodic BYTES PATH lines of "ab" again and again, broken by "aa"
 //   make_data netdir RECORDS PATH a NETDIR.TAB of RECORDS 128-byte records
 //
 // The output depends only on the arguments (fixed seed), so runs are comparable.
@@ -137,16 +137,21 @@ size_t make_wide_line(char *buf, size_t room)
     return static_cast<size_t>(n);
 }
 
-// One line of "ab" again and again, ending in "aa" and CR LF.
+// One line of "ab" again and again, broken by "aa" every 60 characters, with CR LF:
+// "ab" 30 times is found in none, though every second place begins it.
 size_t make_periodic_line(char *buf, size_t)
 {
     size_t n = 0;
-    for (unsigned i = 0; i < 99; i++) {
+    for (unsigned run = 0; run < 4; run++) {
+        for (unsigned i = 0; i < 29; i++) {
+            buf[n++] = 'a';
+            buf[n++] = 'b';
+        }
         buf[n++] = 'a';
-        buf[n++] = 'b';
+        buf[n++] = 'a';
     }
-    memcpy(buf + n, "aa\r\n", 4);
-    return n + 4;
+    memcpy(buf + n, "\r\n", 2);
+    return n + 2;
 }
 
 size_t make_phone_line(char *buf, size_t room)
