@@ -16,10 +16,11 @@
 // holds fewest of, counted at its start and counted again where the filter lets
 // through many places that are no match. A text that repeats itself can make the
 // check behind the filter cost the text's length at each place; once the checks
-// cost more than a few times the bytes passed, the search goes on a byte at a time
-// and never looks at a byte twice (Knuth, Morris and Pratt).
+// cost more than a few times the bytes passed, the search goes on by comparing the
+// text from its end and moving it on by what the bytes compared allow (Boyer and
+// Moore, with the good-suffix rule), which looks at each byte a few times at most.
 //
-// The counts and the search a byte at a time are for builds with memory to spare.
+// The counts and the search from the text's end are for builds with memory to spare.
 // The DOS program keeps its plain loops within its one segment: it takes the
 // filter's bytes by a table of how common bytes are in lists, and checks every
 // place the filter lets through.
@@ -48,11 +49,6 @@ struct Scan {
     unsigned text_len;
     unsigned char want[PIECE_MAX];
     unsigned char mask[PIECE_MAX];
-    // For the search a byte at a time: border[i] is the length of the longest
-    // text[0..k) that text[0..i] ends with, k <= i. It holds only when no two text
-    // bytes match one line byte unless they are equal (bytewise_ok).
-    unsigned char border[PIECE_MAX];
-    bool bytewise_ok;
     BytePair pair;    // the filter
     unsigned pair_at; // text offset of its first byte
     unsigned misses;  // filter passes in this chunk that were no match
@@ -73,6 +69,19 @@ struct Scan {
 
 Scan scan;
 unsigned byte_count[256];
+
+// For the search from the text's end, which holds only where no two text bytes
+// match one line byte unless they are equal (ok). When the text's bytes behind i
+// matched and byte i did not, the text moves on by good[i], or by as much as puts
+// its last byte before its end that matches the line byte there (at last[b], or -1)
+// under it, whichever is more.
+struct Skips {
+    bool ok;
+    unsigned char good[PIECE_MAX];
+    short last[256];
+};
+
+Skips skips;
 
 // How common a byte is in lists, upper and lower case together: the filter's choice
 // where the list's bytes are not counted.
@@ -148,28 +157,63 @@ unsigned index_of(const Scan *s, const unsigned char *p)
     return static_cast<unsigned>(p - s->buf);
 }
 
+void prepare_skips(Skips *k, const unsigned char *t, const Scan *s)
+{
+    int m = static_cast<int>(s->text_len);
+    k->ok = true;
+    for (short &at : k->last)
+        at = -1;
+    for (int i = 0; i < m; i++) {
+        if (t[i] >= 97 && t[i] <= 127 && mem_find(t, t[i] - 32, s->text_len) != nullptr)
+            k->ok = false;
+        if (i < m - 1) {
+            k->last[s->want[i]] = static_cast<short>(i);
+            if (s->mask[i] != 0)
+                k->last[s->want[i] ^ 0x20] = static_cast<short>(i);
+        }
+    }
+    // suffix[i]: the length of the longest text[..i] that the text ends with.
+    int suffix[PIECE_MAX];
+    suffix[m - 1] = m;
+    int g = m - 1;
+    int f = 0;
+    for (int i = m - 2; i >= 0; i--) {
+        if (i > g && suffix[i + m - 1 - f] < i - g) {
+            suffix[i] = suffix[i + m - 1 - f];
+        } else {
+            if (i < g)
+                g = i;
+            f = i;
+            while (g >= 0 && t[g] == t[g + m - 1 - f])
+                g--;
+            suffix[i] = f - g;
+        }
+    }
+    for (int i = 0; i < m; i++)
+        k->good[i] = static_cast<unsigned char>(m);
+    int j = 0;
+    for (int i = m - 1; i >= 0; i--)
+        if (suffix[i] == i + 1)
+            for (; j < m - 1 - i; j++)
+                if (k->good[j] == m)
+                    k->good[j] = static_cast<unsigned char>(m - 1 - i);
+    for (int i = 0; i <= m - 2; i++)
+        k->good[m - 1 - suffix[i]] = static_cast<unsigned char>(m - 1 - i);
+}
+
 void prepare_text(Scan *s, const char *text)
 {
     const unsigned char *t = reinterpret_cast<const unsigned char *>(text);
     unsigned n = str_len(text);
     s->text_len = n;
-    s->bytewise_ok = true;
-    unsigned k = 0;
     for (unsigned i = 0; i < n; i++) {
         // The fold rule: a line byte 97 to 127 also matches the byte 32 below it,
         // so exactly the text bytes 65 to 95 have a second spelling.
         s->mask[i] = t[i] >= 65 && t[i] <= 95 ? 0x20 : 0;
         s->want[i] = static_cast<unsigned char>(t[i] | s->mask[i]);
-        if (!ROOMY)
-            continue;
-        if (t[i] >= 97 && t[i] <= 127 && mem_find(t, t[i] - 32, n) != nullptr)
-            s->bytewise_ok = false;
-        while (i > 0 && k > 0 && t[i] != t[k])
-            k = s->border[k - 1];
-        if (i > 0 && t[i] == t[k])
-            k++;
-        s->border[i] = static_cast<unsigned char>(k);
     }
+    if (ROOMY)
+        prepare_skips(&skips, t, s);
 }
 
 // Chooses the filter's two bytes: the two text bytes that match fewest of the list's
@@ -226,18 +270,19 @@ unsigned matching_bytes(const Scan *s, unsigned p)
     return i;
 }
 
-// The first match start at or after p that ends by end, taken a byte at a time.
-unsigned match_bytewise(const Scan *s, unsigned p, unsigned end)
+// The first match start at or after p that ends by end, found from the text's end.
+unsigned match_skipping(const Scan *s, unsigned p, unsigned end)
 {
-    unsigned k = 0;
-    for (unsigned x = p; x < end; x++) {
-        unsigned char b = s->buf[x];
-        while (k > 0 && (b | s->mask[k]) != s->want[k])
-            k = s->border[k - 1];
-        if ((b | s->mask[k]) == s->want[k])
-            k++;
-        if (k == s->text_len)
-            return x + 1 - k;
+    const Skips *k = &skips;
+    unsigned m = s->text_len;
+    for (unsigned x = p; x + m <= end;) {
+        int i = static_cast<int>(m) - 1;
+        while (i >= 0 && (s->buf[x + i] | s->mask[i]) == s->want[i])
+            i--;
+        if (i < 0)
+            return x;
+        int by_byte = i - k->last[s->buf[x + i]];
+        x += static_cast<unsigned>(k->good[i] > by_byte ? k->good[i] : by_byte);
     }
     return NONE;
 }
@@ -252,8 +297,8 @@ unsigned next_match(Scan *s, unsigned p)
     unsigned q = p;
     unsigned checked = 0; // bytes compared behind the filter
     while (end - q >= s->text_len) {
-        if (ROOMY && checked > 2 * (q - p) + 2 * s->text_len && s->bytewise_ok) {
-            found = match_bytewise(s, q, end);
+        if (ROOMY && checked > 2 * (q - p) + 2 * s->text_len && skips.ok) {
+            found = match_skipping(s, q, end);
             break;
         }
         // Candidates x for the filter's first byte: match start x - pair_at in [q, end - text_len].
