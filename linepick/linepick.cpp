@@ -31,6 +31,8 @@ const char stdout_error_message[] = "Error:  Could not write standard output\n";
 int tool_main(int argc, char **argv)
 {
     if (!program_file_intact(sys_program_path())) {
+        // Status 2 also when the message cannot be written, for IF ERRORLEVEL 2.
+        out_hold_failure();
         out_printf("Error:  LINEPICK has been altered or damaged.\n");
         return STATUS_DAMAGED;
     }

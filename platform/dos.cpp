@@ -170,6 +170,12 @@ bool sys_write(int handle, const void *buf, unsigned n)
     return true;
 }
 
+// DOS pipes are files that the shell writes in full before the reader starts.
+bool sys_reader_gone()
+{
+    return false;
+}
+
 bool sys_rewind(int handle)
 {
     Regs r{0x4200, static_cast<uint16_t>(handle), 0, 0};
@@ -206,6 +212,13 @@ bool sys_is_char_device(int handle)
 {
     Regs r{0x4400, static_cast<uint16_t>(handle), 0, 0};
     return int21(r) && (r.dx & 0x80u) != 0;
+}
+
+bool sys_is_terminal(int handle)
+{
+    // A character device that is the console's input (bit 0).
+    Regs r{0x4400, static_cast<uint16_t>(handle), 0, 0};
+    return int21(r) && (r.dx & 0x81u) == 0x81u;
 }
 
 const char *sys_program_path()

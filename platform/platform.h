@@ -22,6 +22,10 @@ int sys_read(int handle, void *buf, unsigned n);
 // Writes all n bytes. Returns false when they could not all be written.
 bool sys_write(int handle, const void *buf, unsigned n);
 
+// Whether the last sys_write that failed met a pipe whose reader has gone (EPIPE;
+// ERROR_NO_DATA or ERROR_BROKEN_PIPE on Windows): the reader's choice, not a fault.
+bool sys_reader_gone();
+
 // Sets the position back to the start of the file. Returns false on a failure.
 bool sys_rewind(int handle);
 
@@ -34,6 +38,10 @@ const char *sys_getenv(const char *name);
 
 // Whether the handle is a character device: a console, a printer, the null device.
 bool sys_is_char_device(int handle);
+
+// Whether the handle is a terminal the user types at (a tty on POSIX, the console
+// on Windows), whose unread input would go to the next program that reads it.
+bool sys_is_terminal(int handle);
 
 // The path of the running program's own file, or nullptr when the system does not tell.
 const char *sys_program_path();

@@ -144,6 +144,10 @@ int sys_read(int handle, void *buf, unsigned n)
     return got < 0 ? -1 : static_cast<int>(got);
 }
 
+namespace {
+bool reader_gone = false;
+}
+
 bool sys_write(int handle, const void *buf, unsigned n)
 {
     const char *p = static_cast<const char *>(buf);
@@ -151,12 +155,19 @@ bool sys_write(int handle, const void *buf, unsigned n)
         ssize_t done = write(handle, p, n);
         if (done < 0 && errno == EINTR)
             continue;
-        if (done <= 0)
+        if (done <= 0) {
+            reader_gone = done < 0 && errno == EPIPE;
             return false;
+        }
         p += done;
         n -= static_cast<unsigned>(done);
     }
     return true;
+}
+
+bool sys_reader_gone()
+{
+    return reader_gone;
 }
 
 bool sys_rewind(int handle)
@@ -183,6 +194,11 @@ bool sys_is_char_device(int handle)
 {
     struct stat st;
     return fstat(handle, &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+bool sys_is_terminal(int handle)
+{
+    return isatty(handle) == 1;
 }
 
 const char *sys_program_path()

@@ -76,12 +76,23 @@ int sys_read(int handle, void *buf, unsigned n)
     return int(count);
 }
 
+static bool reader_gone = false;
+
 bool sys_write(int handle, const void *buf, unsigned n)
 {
     DWORD count = 0;
     if (n == 0)
         return true;
-    return WriteFile(win_handle(handle), buf, n, &count, nullptr) && count == n;
+    if (WriteFile(win_handle(handle), buf, n, &count, nullptr) && count == n)
+        return true;
+    DWORD error = GetLastError();
+    reader_gone = error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE;
+    return false;
+}
+
+bool sys_reader_gone()
+{
+    return reader_gone;
 }
 
 bool sys_rewind(int handle)
@@ -100,6 +111,12 @@ bool sys_close(int handle)
 bool sys_is_char_device(int handle)
 {
     return GetFileType(win_handle(handle)) == FILE_TYPE_CHAR;
+}
+
+bool sys_is_terminal(int handle)
+{
+    DWORD mode;
+    return GetConsoleMode(win_handle(handle), &mode) != 0;
 }
 
 int to_dos_code_page(const wchar_t *text, int length, char *out, int size)

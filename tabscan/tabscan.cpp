@@ -65,6 +65,9 @@ int open_failed(const char *mv)
 
 int tool_main(int argc, char **argv)
 {
+    // The console only shows progress; the files are the work, and are finished
+    // whatever becomes of standard output.
+    out_hold_failure();
     mem_copy(host_name, "Unknown", sizeof "Unknown");
     if (wants_usage(argc, argv))
         return show_usage();
