@@ -12,8 +12,10 @@ constexpr int NO_HANDLE = -1;
 int sys_open_read(const char *path);
 
 // Creates a file for writing, or empties an existing one, which keeps its
-// attributes. A read-only file, a directory and, where the system has them, a
-// device name (NUL, CON) are not opened. Returns the handle, or NO_HANDLE.
+// attributes. A read-only file and anything but a regular file (a directory, a
+// FIFO, a socket, a device or a device name such as NUL and CON) are not opened,
+// and the open never waits. A symbolic link is followed, also to a missing
+// target, which is then made. Returns the handle, or NO_HANDLE.
 int sys_create(const char *path);
 
 // Reads up to n bytes. Returns the count, 0 at the end of the file, -1 on a failure.

@@ -114,19 +114,30 @@ int sys_create(const char *path)
     char mapped[PATH_MAX];
     if (!map_path(path, mapped, sizeof mapped))
         return NO_HANDLE;
-    int fd = open(mapped, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0)
-        return fd;
-    if (errno != EEXIST)
-        return NO_HANDLE;
-    // An existing file is emptied only after it proved writable: a file without any
-    // write permission bit counts as read-only, for root as well, as on DOS.
-    fd = open(mapped, O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return NO_HANDLE;
+    // Without blocking: a FIFO that nobody reads would hold the open forever. A
+    // symbolic link is followed, also to a target still missing, as the shell's ">"
+    // follows it.
+    const int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC;
+    int fd = open(mapped, flags | O_CREAT | O_EXCL, 0666);
+    bool made = fd >= 0;
+    if (!made) {
+        if (errno != EEXIST)
+            return NO_HANDLE;
+        fd = open(mapped, flags);
+        if (fd < 0 && errno == ENOENT) { // a link to a missing file: made through it
+            fd = open(mapped, flags | O_CREAT, 0666);
+            made = true;
+        }
+        if (fd < 0)
+            return NO_HANDLE;
+    }
+    // Only a regular file keeps what is written: a FIFO, a socket or a device would
+    // pass it on or lose it. An existing file is emptied only after it proved
+    // writable: a file without any write permission bit counts as read-only, for
+    // root as well, as on DOS.
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0 ||
-        (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (!made && (st.st_mode & 0222) == 0) ||
+        (!made && ftruncate(fd, 0) != 0) || fcntl(fd, F_SETFL, 0) != 0) { // blocking again
         close(fd);
         return NO_HANDLE;
     }
