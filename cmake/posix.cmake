@@ -6,6 +6,8 @@ set(TOOLS_PLATFORM_SOURCES posix.cpp)
 # standard output than the DOS program can hold in its one segment.
 set(TOOLS_BYTES_SOURCES bytes_fast.cpp)
 add_compile_definitions(TOOLS_IO_BUFFER=131072)
+# The longest path the system opens, its zero byte included: PATH_MAX.
+add_compile_definitions(TOOLS_PATH_SIZE=4096)
 
 # Links a tool library with the platform into the program <name>.
 function(tools_add_program name tool_lib)

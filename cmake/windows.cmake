@@ -2,6 +2,8 @@
 set(TOOLS_PLATFORM_SOURCES windows.cpp windows_runtime.cpp)
 # Larger buffers for files and standard output than the DOS program can hold.
 add_compile_definitions(TOOLS_IO_BUFFER=131072)
+# The longest path the system opens in its long form, and the zero byte.
+add_compile_definitions(TOOLS_PATH_SIZE=32768)
 
 add_compile_options(-ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
                     -fno-stack-protector -fno-threadsafe-statics -ffunction-sections)

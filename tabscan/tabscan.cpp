@@ -13,8 +13,13 @@ namespace {
 // NETDIR.TAB under the MHS root; MV names the root, backslash included.
 const char NETDIR_PATH[] = "MHS\\MAIL\\PUBLIC\\NETDIR.TAB";
 
-// The path as DOS holds it: at most 127 characters.
+// The longest path the platform opens, and its zero byte: 127 characters on DOS;
+// builds for systems with longer paths set TOOLS_PATH_SIZE.
+#ifdef TOOLS_PATH_SIZE
+constexpr unsigned PATH_SIZE = TOOLS_PATH_SIZE;
+#else
 constexpr unsigned PATH_SIZE = 128;
+#endif
 
 char path[PATH_SIZE];
 char host_name[HOST_NAME_SIZE];
