@@ -214,12 +214,7 @@ bool sys_is_char_device(int handle)
     return int21(r) && (r.dx & 0x80u) != 0;
 }
 
-bool sys_is_terminal(int handle)
-{
-    // A character device that is the console's input (bit 0).
-    Regs r{0x4400, static_cast<uint16_t>(handle), 0, 0};
-    return int21(r) && (r.dx & 0x81u) == 0x81u;
-}
+void sys_drop_typed_line(int) {}
 
 const char *sys_program_path()
 {

@@ -41,9 +41,11 @@ const char *sys_getenv(const char *name);
 // Whether the handle is a character device: a console, a printer, the null device.
 bool sys_is_char_device(int handle);
 
-// Whether the handle is a terminal the user types at (a tty on POSIX, the console
-// on Windows), whose unread input would go to the next program that reads it.
-bool sys_is_terminal(int handle);
+// When the handle is a terminal the user types at (a tty on POSIX, the console on
+// Windows), reads and drops the rest of the line being read there, through its
+// line end: left in the terminal, it would go to the shell as a command. Lines
+// typed ahead stay; a file, a pipe or another device is left as it is.
+void sys_drop_typed_line(int handle);
 
 // The path of the running program's own file, or nullptr when the system does not tell.
 const char *sys_program_path();

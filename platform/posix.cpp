@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -207,9 +208,23 @@ bool sys_is_char_device(int handle)
     return fstat(handle, &st) == 0 && S_ISCHR(st.st_mode);
 }
 
-bool sys_is_terminal(int handle)
+void sys_drop_typed_line(int handle)
 {
-    return isatty(handle) == 1;
+    if (isatty(handle) != 1)
+        return;
+    // The terminal hands over whole lines, so the rest of the line is there to be
+    // read; a line ended by Ctrl-D without a line end leaves nothing to wait for.
+    for (;;) {
+        pollfd p = {handle, POLLIN, 0};
+        if (poll(&p, 1, 0) != 1)
+            return;
+        char c;
+        ssize_t got = read(handle, &c, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0 || c == '\n')
+            return;
+    }
 }
 
 const char *sys_program_path()

@@ -160,10 +160,18 @@ bool sys_is_char_device(int handle)
     return GetFileType(win_handle(handle)) == FILE_TYPE_CHAR;
 }
 
-bool sys_is_terminal(int handle)
+void sys_drop_typed_line(int handle)
 {
+    // The console hands over the line once Enter is pressed: the rest of it, its
+    // CR LF included, is there to be read.
+    HANDLE h = win_handle(handle);
     DWORD mode;
-    return GetConsoleMode(win_handle(handle), &mode) != 0;
+    if (GetConsoleMode(h, &mode) == 0)
+        return;
+    char c = 0;
+    DWORD count = 0;
+    while (c != '\n' && ReadFile(h, &c, 1, &count, nullptr) && count == 1) {
+    }
 }
 
 int to_dos_code_page(const wchar_t *text, int length, char *out, int size)
