@@ -27,7 +27,7 @@ void read_search_text(char *text)
     // the last byte read, and the rest of its line is there all the same.
     bool ctrl_z = c < 0 && !in.failed && buf[0] == 26;
     if ((c >= 0 && c != '\n') || ctrl_z)
-        sys_drop_typed_line(STDIN_HANDLE);
+        sys_drop_typed_line(STDIN_HANDLE, c == '\r');
     upper_case(text);
 }
 

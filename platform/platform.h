@@ -42,10 +42,11 @@ const char *sys_getenv(const char *name);
 bool sys_is_char_device(int handle);
 
 // When the handle is a terminal the user types at (a tty on POSIX, the console on
-// Windows), reads and drops the rest of the line being read there, through its
-// line end: left in the terminal, it would go to the shell as a command. Lines
-// typed ahead stay; a file, a pipe or another device is left as it is.
-void sys_drop_typed_line(int handle);
+// DOS and Windows), reads and drops the rest of the line being read there, through
+// its line end: left in the terminal, it would go to the shell as a command. Lines
+// typed ahead stay; a file, a pipe or another device is left as it is. after_cr:
+// the last character read was a CR, with which the DOS console ends a line.
+void sys_drop_typed_line(int handle, bool after_cr);
 
 // The path of the running program's own file, or nullptr when the system does not tell.
 const char *sys_program_path();

@@ -208,7 +208,7 @@ bool sys_is_char_device(int handle)
     return fstat(handle, &st) == 0 && S_ISCHR(st.st_mode);
 }
 
-void sys_drop_typed_line(int handle)
+void sys_drop_typed_line(int handle, bool)
 {
     if (isatty(handle) != 1)
         return;

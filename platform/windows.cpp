@@ -160,7 +160,7 @@ bool sys_is_char_device(int handle)
     return GetFileType(win_handle(handle)) == FILE_TYPE_CHAR;
 }
 
-void sys_drop_typed_line(int handle)
+void sys_drop_typed_line(int handle, bool)
 {
     // The console hands over the line once Enter is pressed: the rest of it, its
     // CR LF included, is there to be read.
