@@ -206,9 +206,20 @@ TEST_F(StreamTest, FullDeviceFailsTheClose)
 {
     unsigned char buf[64];
     Stream s;
-    ASSERT_TRUE(stream_create(&s, "/dev/full", buf, sizeof buf));
+    int fd = open("/dev/full", O_WRONLY);
+    ASSERT_GE(fd, 0);
+    stream_attach(&s, fd, true, buf, sizeof buf);
     EXPECT_TRUE(stream_write(&s, "x\n", 2));
     EXPECT_FALSE(stream_close(&s));
+}
+
+// A device keeps nothing of what is written: it is not created as an output file.
+TEST_F(StreamTest, CreateRefusesADevice)
+{
+    unsigned char buf[64];
+    Stream s;
+    EXPECT_FALSE(stream_create(&s, "/dev/full", buf, sizeof buf));
+    EXPECT_FALSE(stream_create(&s, "/dev/null", buf, sizeof buf));
 }
 
 // Standard output on the file or device at out_path, for a run in a death test.
