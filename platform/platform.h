@@ -25,7 +25,8 @@ int sys_read(int handle, void *buf, unsigned n);
 bool sys_write(int handle, const void *buf, unsigned n);
 
 // Whether the last sys_write that failed met a pipe whose reader has gone (EPIPE;
-// ERROR_NO_DATA or ERROR_BROKEN_PIPE on Windows): the reader's choice, not a fault.
+// ERROR_NO_DATA, ERROR_BROKEN_PIPE or ERROR_PIPE_NOT_CONNECTED on Windows): the
+// reader's choice, not a fault.
 bool sys_reader_gone();
 
 // Sets the position back to the start of the file. Returns false on a failure.

@@ -127,14 +127,23 @@ static bool reader_gone = false;
 
 bool sys_write(int handle, const void *buf, unsigned n)
 {
-    DWORD count = 0;
-    if (n == 0)
-        return true;
-    if (WriteFile(win_handle(handle), buf, n, &count, nullptr) && count == n)
-        return true;
-    DWORD error = GetLastError();
-    reader_gone = error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE;
-    return false;
+    // A pipe may take part of the bytes; the rest goes in the next call.
+    const char *p = static_cast<const char *>(buf);
+    HANDLE h = win_handle(handle);
+    while (n > 0) {
+        DWORD count = 0;
+        BOOL written = WriteFile(h, p, n, &count, nullptr);
+        if (!written || count == 0) {
+            // Wine gives ERROR_PIPE_NOT_CONNECTED for a pipe whose reader has closed it.
+            DWORD error = written ? 0 : GetLastError();
+            reader_gone = error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE ||
+                          error == ERROR_PIPE_NOT_CONNECTED;
+            return false;
+        }
+        p += count;
+        n -= unsigned(count);
+    }
+    return true;
 }
 
 bool sys_reader_gone()
