@@ -1,9 +1,11 @@
 # MS-DOS build: each program is a .COM file linked by ld.lld, with no C library.
 enable_language(ASM)
 
-set(TOOLS_PLATFORM_SOURCES dos.cpp dos_runtime.cpp)
+set(TOOLS_PLATFORM_SOURCES dos.cpp runtime.cpp)
 set(CMAKE_EXECUTABLE_SUFFIX .COM)
 set(DOS_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/platform/dos.ld)
+# The buffers, sized to the segment's budget.
+add_compile_definitions(TOOLS_BUFFER_SIZES="dos_buffers.h")
 
 # The linker script places the start-up first at 100h, drops unused sections
 # and refuses an image whose code, data, .bss and stack pass the 64 KiB segment.

@@ -2,12 +2,14 @@
 include(GNUInstallDirs)
 
 set(TOOLS_PLATFORM_SOURCES posix.cpp)
-# The C library's byte searches and vector loops; larger buffers for files and
-# standard output than the DOS program can hold in its one segment.
+# The C library's byte searches and vector loops; buffers larger than the DOS
+# program can hold in its one segment.
 set(TOOLS_BYTES_SOURCES bytes_fast.cpp)
-add_compile_definitions(TOOLS_IO_BUFFER=131072)
-# The longest path the system opens, its zero byte included: PATH_MAX.
-add_compile_definitions(TOOLS_PATH_SIZE=4096)
+add_compile_definitions(TOOLS_BUFFER_SIZES="host_buffers.h")
+
+# Release programs stripped as Debian strips its programs, right after the
+# link: LINEPICK is stamped from the link output and may not change afterwards.
+option(TOOLS_STRIP "Strip the programs when they are linked" OFF)
 
 # Links a tool library with the platform into the program <name>.
 function(tools_add_program name tool_lib)
@@ -16,4 +18,9 @@ function(tools_add_program name tool_lib)
     # The tools use nothing of the C++ library: not loading it saves start-up time and memory.
     target_link_options(${name} PRIVATE LINKER:--as-needed)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TOOLS_PROGRAM_DIR})
+    if(TOOLS_STRIP)
+        add_custom_command(TARGET ${name} POST_BUILD
+            COMMAND ${CMAKE_STRIP} --remove-section=.comment --remove-section=.note $<TARGET_FILE:${name}>
+            VERBATIM)
+    endif()
 endfunction()

@@ -1,9 +1,7 @@
 # Windows build: console programs without a C runtime that import kernel32 alone.
-set(TOOLS_PLATFORM_SOURCES windows.cpp windows_runtime.cpp)
-# Larger buffers for files and standard output than the DOS program can hold.
-add_compile_definitions(TOOLS_IO_BUFFER=131072)
-# The longest path the system opens in its long form, and the zero byte.
-add_compile_definitions(TOOLS_PATH_SIZE=32768)
+set(TOOLS_PLATFORM_SOURCES windows.cpp runtime.cpp)
+# Buffers larger than the DOS program can hold in its one segment.
+add_compile_definitions(TOOLS_BUFFER_SIZES="host_buffers.h")
 
 add_compile_options(-ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
                     -fno-stack-protector -fno-threadsafe-statics -ffunction-sections)
@@ -12,11 +10,19 @@ add_compile_options(-ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-u
 set(CMAKE_C_STANDARD_LIBRARIES "-lkernel32 -lgcc")
 set(CMAKE_CXX_STANDARD_LIBRARIES "-lkernel32 -lgcc")
 
+# The entry point by its linker name: 32-bit Windows decorates C names with a
+# leading underscore.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(TOOLS_WINDOWS_ENTRY _windows_start)
+else()
+    set(TOOLS_WINDOWS_ENTRY windows_start)
+endif()
+
 # Links a tool library with the platform into the program <name>.exe.
 function(tools_add_program name tool_lib)
     add_executable(${name} ${PROJECT_SOURCE_DIR}/platform/windows_start.cpp)
     target_link_libraries(${name} PRIVATE ${tool_lib} platform)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TOOLS_PROGRAM_DIR})
-    target_link_options(${name} PRIVATE -nostdlib -static -mconsole -s -Wl,--entry=windows_start
+    target_link_options(${name} PRIVATE -nostdlib -static -mconsole -s -Wl,--entry=${TOOLS_WINDOWS_ENTRY}
                         -Wl,--gc-sections)
 endfunction()

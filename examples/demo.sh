@@ -1,6 +1,7 @@
 #!/bin/sh
-# demo.sh - builds the host programs if needed, then runs TABSCAN on the example
-# MHS tree and LINEPICK on the example telephone list, showing what they print.
+# demo.sh - builds the two host programs if needed (not the tests), then runs
+# TABSCAN on the example MHS tree and LINEPICK on the example telephone list,
+# showing what they print.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$top/build/default
@@ -8,7 +9,9 @@ demo=$top/build/demo
 
 cd "$top"
 [ -f "$build/CMakeCache.txt" ] || cmake --preset default >/dev/null
-cmake --build --preset default >/dev/null
+# The programs alone: LINEPICK's target is its stamped file, which brings the
+# stamp tool with it.
+cmake --build --preset default --target tabscan linepick_stamped >/dev/null
 
 rm -rf "$demo"
 mkdir -p "$demo/report"

@@ -28,7 +28,7 @@ bool program_file_intact(const char *path)
     unsigned seen = 0; // bytes of the record met so far
     unsigned char flag = STAMP_UNSTAMPED;
     uint32_t stored = 0;
-    unsigned char block[4096];
+    unsigned char block[INTEGRITY_READ_SIZE];
     int got;
     while ((got = sys_read(handle, block, sizeof block)) > 0) {
         for (int i = 0; i < got; i++) {

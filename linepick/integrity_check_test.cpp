@@ -87,13 +87,32 @@ TEST_F(IntegrityTest, StampedFilePassesAndAnyChangedByteFails)
 
 TEST_F(IntegrityTest, RecordAnywhereInTheFile)
 {
-    // The check reads in blocks of 512 bytes: the record may straddle one boundary,
-    // begin or end on one, or open or close the file.
-    const size_t places[] = {0, 500, 505, 511, 512, 1024 - STAMP_RECORD_SIZE, 1020, 2048 - 21};
+    // The check reads the file in blocks: the record may straddle an edge between
+    // two reads at any of its bytes, begin or end on one, or open or close the file.
+    const size_t block = INTEGRITY_READ_SIZE;
+    const size_t size = 3 * block;
+    const size_t places[] = {0,
+                             block - STAMP_RECORD_SIZE,
+                             block - STAMP_RECORD_SIZE + 1,
+                             block - STAMP_FLAG_OFFSET - 1,
+                             block - STAMP_FLAG_OFFSET,
+                             block - STAMP_VALUE_OFFSET,
+                             block - STAMP_VALUE_OFFSET - 2,
+                             block - 1,
+                             block,
+                             2 * block - STAMP_RECORD_SIZE / 2,
+                             size - STAMP_RECORD_SIZE};
     for (size_t at : places) {
-        std::string p = program("PROG", at, 2048);
+        std::string p = program("PROG", at, size);
         ASSERT_EQ(stamp(p), 0) << at;
         EXPECT_TRUE(program_file_intact(p.c_str())) << "record at " << at;
+        // The bytes on either side of each edge count like any other.
+        std::string stamped = read_file(p);
+        for (size_t edge : {block - 1, block, 2 * block - 1, 2 * block, size - 1}) {
+            std::string q = write_file("CHANGED", flipped(stamped, edge));
+            EXPECT_FALSE(program_file_intact(q.c_str()))
+                << "record at " << at << ", byte " << edge << " changed";
+        }
     }
 }
 

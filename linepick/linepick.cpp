@@ -26,10 +26,9 @@ void show_usage()
 
 } // namespace
 
-const char stdout_error_message[] = "Error:  Could not write standard output\n";
-
 int tool_main(int argc, char **argv)
 {
+    stdout_error_message = "Error:  Could not write standard output\n";
     if (!program_file_intact(sys_program_path())) {
         // Status 2 also when the message cannot be written, for IF ERRORLEVEL 2.
         out_hold_failure();
@@ -40,19 +39,19 @@ int tool_main(int argc, char **argv)
     // An argument is searched for whole, however long; only the prompt has a limit.
     char typed[TYPED_TEXT_MAX + 1];
     char *text = typed;
-    if (argc == 2)
+    if (argc == 2) {
         text = argv[1];
-    else
+        upper_case(text); // the prompt upper-cases what is typed itself
+    } else {
         read_search_text(typed);
+    }
 
     out_printf("\n");
     if (text[0] == '?' && text[1] == 0) {
         show_usage();
         return STATUS_USAGE;
     }
-    if (text[0] != 0) {
-        upper_case(text);
+    if (text[0] != 0)
         scan_list(text);
-    }
     return STATUS_OK;
 }

@@ -2,18 +2,14 @@
 #include "scan_list.h"
 
 #include "block_scan.h"
+#include "buffer_sizes.h"
 #include "find_text.h"
 #include "platform.h"
 
 namespace {
 
-// Reading the list a block at a time; DOS keeps it in the program's one segment,
-// builds with memory to spare set TOOLS_IO_BUFFER.
-#ifdef TOOLS_IO_BUFFER
-unsigned char list_buf[TOOLS_IO_BUFFER];
-#else
-unsigned char list_buf[4096];
-#endif
+// Reading the list a block at a time.
+unsigned char list_buf[LIST_BUFFER_SIZE];
 
 } // namespace
 

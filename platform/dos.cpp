@@ -1,5 +1,6 @@
 // dos.cpp - the platform interface on MS-DOS 2.0 and later, through INT 21h.
 #include "dos.h"
+#include "environment.h"
 #include "platform.h"
 
 #include <stdint.h>
@@ -31,16 +32,6 @@ bool int21(Regs &r)
                  :
                  : "memory", "esi", "edi");
     return !failed;
-}
-
-uint8_t far_byte(uint16_t seg, uint16_t off)
-{
-    uint8_t b;
-    // FS is the one segment register compiled code never uses.
-    asm volatile("movw %w[seg], %%fs\n\tmovb %%fs:(%k[off]), %[b]"
-                 : [b] "=q"(b)
-                 : [seg] "r"(seg), [off] "r"(static_cast<uint32_t>(off)));
-    return b;
 }
 
 unsigned dos_major_version;
@@ -83,18 +74,17 @@ void dos_start_up()
     // The strings end at a zero byte where the next string would begin. DOS 3 and
     // later put a word count (1) and the program's full path behind them.
     unsigned end = 0;
-    while (end < 0xFFF0u && far_byte(env_seg, static_cast<uint16_t>(end)) != 0) {
-        while (end < 0xFFF0u && far_byte(env_seg, static_cast<uint16_t>(end)) != 0)
+    while (end < 0xFFF0u && dos_far_byte(env_seg, end) != 0) {
+        while (end < 0xFFF0u && dos_far_byte(env_seg, end) != 0)
             ++end;
         ++end;
     }
     unsigned path = 0, size = end + 1;
     if (dos_major_version >= 3 && end < 0xFFF0u &&
-        (far_byte(env_seg, static_cast<uint16_t>(end + 1)) |
-         far_byte(env_seg, static_cast<uint16_t>(end + 2)) << 8) != 0) {
+        (dos_far_byte(env_seg, end + 1) | dos_far_byte(env_seg, end + 2) << 8) != 0) {
         path = end + 3;
         unsigned p = path;
-        while (p < 0xFFF0u && far_byte(env_seg, static_cast<uint16_t>(p)) != 0)
+        while (p < 0xFFF0u && dos_far_byte(env_seg, p) != 0)
             ++p;
         size = p + 1;
     }
@@ -104,7 +94,7 @@ void dos_start_up()
         dos_no_memory();
     char *copy = __bss_end;
     for (unsigned i = 0; i < size; ++i)
-        copy[i] = static_cast<char>(far_byte(env_seg, static_cast<uint16_t>(i)));
+        copy[i] = static_cast<char>(dos_far_byte(env_seg, i));
     copy[end] = 0;
     copy[size - 1] = 0;
     environment = copy;
@@ -190,22 +180,7 @@ bool sys_close(int handle)
 
 const char *sys_getenv(const char *name)
 {
-    if (environment == nullptr)
-        return nullptr;
-    for (const char *entry = environment; *entry != 0;) {
-        const char *e = entry;
-        const char *n = name;
-        while (*n != 0 && *e == *n) {
-            ++e;
-            ++n;
-        }
-        if (*n == 0 && *e == '=')
-            return e + 1;
-        while (*entry != 0)
-            ++entry;
-        ++entry;
-    }
-    return nullptr;
+    return find_variable(environment, name, false); // set by dos_start_up before tool_main
 }
 
 bool sys_is_char_device(int handle)

@@ -1,5 +1,7 @@
-// dos.h - what the DOS start-up needs from the DOS platform implementation.
+// dos.h - what the DOS start-up (and the DOS probe) needs from the DOS platform implementation.
 #pragma once
+
+#include <stdint.h>
 
 // Fills the place of a standard handle that is closed with a handle that reads
 // nothing or cannot be written, so that no file opened later takes its number.
@@ -13,6 +15,26 @@ void dos_start_up();
 
 // Byte off of the program segment prefix.
 unsigned char dos_psp_byte(unsigned off);
+
+// The byte at seg:off, off taken modulo 64 KiB. FS is the one segment register
+// compiled code never uses.
+inline uint8_t dos_far_byte(uint16_t seg, unsigned off)
+{
+    uint8_t b;
+    asm volatile("movw %w[seg], %%fs\n\tmovb %%fs:(%k[off]), %[b]"
+                 : [b] "=q"(b)
+                 : [seg] "r"(seg), [off] "r"(off & 0xFFFFu));
+    return b;
+}
+
+// Stores b at seg:off, as dos_far_byte reads it.
+inline void dos_far_store(uint16_t seg, unsigned off, uint8_t b)
+{
+    asm volatile("movw %w[seg], %%fs\n\tmovb %[b], %%fs:(%k[off])"
+                 :
+                 : [seg] "r"(seg), [off] "r"(off & 0xFFFFu), [b] "q"(b)
+                 : "memory");
+}
 
 // Defined in dos_start.S.
 extern "C" [[noreturn]] void dos_exit(int status);

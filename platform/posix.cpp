@@ -158,7 +158,7 @@ int sys_read(int handle, void *buf, unsigned n)
 
 namespace {
 bool reader_gone = false;
-}
+} // namespace
 
 bool sys_write(int handle, const void *buf, unsigned n)
 {

@@ -18,24 +18,11 @@ class PosixTest : public ScratchDirTest {
     void make_dir(const std::string &rel) const { ASSERT_EQ(mkdir(path(rel).c_str(), 0777), 0); }
     void make_file(const std::string &rel, const std::string &bytes, mode_t mode = 0644) const
     {
-        int fd = open(path(rel).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-        close(fd);
-        ASSERT_EQ(chmod(path(rel).c_str(), mode), 0);
+        ASSERT_EQ(chmod(write_file(rel, bytes).c_str(), mode), 0);
     }
     std::string contents(const std::string &rel) const
     {
-        std::string out;
-        int fd = open(path(rel).c_str(), O_RDONLY);
-        if (fd < 0)
-            return "<missing>";
-        char buf[256];
-        ssize_t n;
-        while ((n = read(fd, buf, sizeof buf)) > 0)
-            out.append(buf, static_cast<size_t>(n));
-        close(fd);
-        return out;
+        return access(path(rel).c_str(), F_OK) == 0 ? read_file(path(rel)) : "<missing>";
     }
     // What sys_open_read finds at the DOS path (dir + "\" + rel), or "<none>".
     std::string read_dos(const std::string &rel) const

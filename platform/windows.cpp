@@ -1,16 +1,19 @@
 // windows.cpp - the operating system interface over the Win32 API (kernel32 only, no C runtime).
+#include "environment.h"
 #include "platform.h"
 #include "windows_text.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+namespace {
+
 // Handles 0 to 2 are the standard handles; files opened by the tools take the
 // slots of this table, numbered from 3. The tools hold at most three files open.
 constexpr int FIRST_FILE_HANDLE = 3;
-static HANDLE file_handles[8];
+HANDLE file_handles[8];
 
-static HANDLE win_handle(int handle)
+HANDLE win_handle(int handle)
 {
     switch (handle) {
     case STDIN_HANDLE:
@@ -20,20 +23,20 @@ static HANDLE win_handle(int handle)
     case STDERR_HANDLE:
         return GetStdHandle(STD_ERROR_HANDLE);
     }
-    unsigned slot = unsigned(handle - FIRST_FILE_HANDLE);
+    unsigned slot = static_cast<unsigned>(handle - FIRST_FILE_HANDLE);
     if (slot < sizeof file_handles / sizeof file_handles[0] && file_handles[slot] != nullptr)
         return file_handles[slot];
     return INVALID_HANDLE_VALUE;
 }
 
-static int add_handle(HANDLE h)
+int add_handle(HANDLE h)
 {
     if (h == INVALID_HANDLE_VALUE)
         return NO_HANDLE;
     for (unsigned slot = 0; slot < sizeof file_handles / sizeof file_handles[0]; ++slot) {
         if (file_handles[slot] == nullptr) {
             file_handles[slot] = h;
-            return FIRST_FILE_HANDLE + int(slot);
+            return FIRST_FILE_HANDLE + static_cast<int>(slot);
         }
     }
     CloseHandle(h);
@@ -51,11 +54,11 @@ constexpr unsigned LONG_PATH_SIZE = 32768 + 8;
 // stands, so that its meaning (relative parts, device names such as NUL) stays
 // the system's own. The text lasts until the next call; nullptr when the path
 // cannot be converted or is too long.
-static const wchar_t *system_path(const char *path)
+const wchar_t *system_path(const char *path)
 {
     static wchar_t wide[LONG_PATH_SIZE];
     static wchar_t full[LONG_PATH_SIZE];
-    int given = MultiByteToWideChar(CP_OEMCP, 0, path, -1, wide, int(LONG_PATH_SIZE));
+    int given = MultiByteToWideChar(CP_OEMCP, 0, path, -1, wide, static_cast<int>(LONG_PATH_SIZE));
     if (given == 0)
         return nullptr;
     wchar_t *p = full + 8; // room for the prefix
@@ -80,6 +83,7 @@ static const wchar_t *system_path(const char *path)
     p[3] = '\\';
     return p;
 }
+} // namespace
 
 int sys_open_read(const char *path)
 {
@@ -120,10 +124,12 @@ int sys_read(int handle, void *buf, unsigned n)
     DWORD count = 0;
     if (!ReadFile(win_handle(handle), buf, n, &count, nullptr))
         return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1; // the writer of a pipe has ended
-    return int(count);
+    return static_cast<int>(count);
 }
 
-static bool reader_gone = false;
+namespace {
+bool reader_gone = false;
+} // namespace
 
 bool sys_write(int handle, const void *buf, unsigned n)
 {
@@ -141,7 +147,7 @@ bool sys_write(int handle, const void *buf, unsigned n)
             return false;
         }
         p += count;
-        n -= unsigned(count);
+        n -= static_cast<unsigned>(count);
     }
     return true;
 }
@@ -158,7 +164,7 @@ bool sys_rewind(int handle)
 
 bool sys_close(int handle)
 {
-    unsigned slot = unsigned(handle - FIRST_FILE_HANDLE);
+    unsigned slot = static_cast<unsigned>(handle - FIRST_FILE_HANDLE);
     if (slot < sizeof file_handles / sizeof file_handles[0])
         file_handles[slot] = nullptr;
     return CloseHandle(win_handle(handle)) != 0;
@@ -192,16 +198,13 @@ int to_dos_code_page(const wchar_t *text, int length, char *out, int size)
     return n;
 }
 
-static char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
-}
+namespace {
 
 // The environment in the DOS (OEM) code page, converted once: NAME=value
 // entries, each ending with a zero byte, the block with an empty entry.
-static char *environment;
+char *environment;
 
-static bool load_environment()
+bool load_environment()
 {
     wchar_t *wide = GetEnvironmentStringsW();
     if (wide == nullptr)
@@ -212,7 +215,7 @@ static bool load_environment()
     length += 2;
     int size = to_dos_code_page(wide, length, nullptr, 0);
     if (size > 0) {
-        environment = static_cast<char *>(HeapAlloc(GetProcessHeap(), 0, DWORD(size)));
+        environment = static_cast<char *>(HeapAlloc(GetProcessHeap(), 0, static_cast<DWORD>(size)));
         if (environment != nullptr && to_dos_code_page(wide, length, environment, size) != size)
             environment = nullptr;
     }
@@ -220,28 +223,15 @@ static bool load_environment()
     return environment != nullptr;
 }
 
+} // namespace
+
 // Windows matches variable names without regard to case, and cmd's SET keeps
 // the case in which a name was typed.
 const char *sys_getenv(const char *name)
 {
     if (environment == nullptr && !load_environment())
         return nullptr;
-    for (const char *entry = environment; *entry != 0;) {
-        // A name may begin with "=" (the hidden per-drive directories): the
-        // separator is the first "=" behind the name's first character.
-        const char *n = name;
-        const char *e = entry;
-        while (*n != 0 && lower(*n) == lower(*e)) {
-            ++n;
-            ++e;
-        }
-        if (*n == 0 && *e == '=' && e != entry)
-            return e + 1;
-        while (*entry != 0)
-            ++entry;
-        ++entry;
-    }
-    return nullptr;
+    return find_variable(environment, name, true);
 }
 
 const char *sys_program_path()
@@ -257,5 +247,5 @@ const char *sys_program_path()
 
 void sys_exit(int status)
 {
-    ExitProcess(UINT(status));
+    ExitProcess(static_cast<UINT>(status));
 }

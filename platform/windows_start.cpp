@@ -1,4 +1,4 @@
-// windows_start.cpp - the programs' entry point on Windows: the command line split and the tool run.
+// windows_start.cpp - the programs' entry point on Windows: the command line split, the tool run.
 #include "cmdline.h"
 #include "platform.h"
 #include "stream.h"
@@ -7,17 +7,19 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+namespace {
+
 // Sized for the longest command line Windows passes (32767 characters), each
 // character taking up to three bytes in the code page (UTF-8), and for at
 // least two bytes per argument.
-static char line[32767 * 3 + 1];
-static char program_name[sizeof line];
-static char arg_text[sizeof line];
-static char *args[sizeof line / 2 + 2];
+char line[32767 * 3 + 1];
+char program_name[sizeof line];
+char arg_text[sizeof line];
+char *args[sizeof line / 2 + 2];
 
 // Skips the program name as Windows itself does: a quoted name runs to the
 // next quote, an unquoted one to the first blank or tab.
-static const char *skip_program_name(const char *p)
+const char *skip_program_name(const char *p)
 {
     if (*p == '"') {
         ++p;
@@ -31,6 +33,8 @@ static const char *skip_program_name(const char *p)
     }
     return p;
 }
+
+} // namespace
 
 // The linker lists the global constructors between a -1 and a 0 entry.
 extern "C" void (*__CTOR_LIST__[])();
@@ -58,7 +62,7 @@ extern "C" void windows_start()
     *name = 0;
     args[0] = program_name;
     int count = split_command_line(tail, arg_text, sizeof arg_text, args + 1,
-                                   int(sizeof args / sizeof args[0]) - 2);
+                                   static_cast<int>(sizeof args / sizeof args[0]) - 2);
     if (count < 0) // not with these sizes
         count = 0;
     args[count + 1] = nullptr;

@@ -1,4 +1,4 @@
-// windows_text.h - Windows' UTF-16 texts in the DOS code page, for the Windows start-up and services.
+// windows_text.h - Windows' UTF-16 texts in the DOS code page, for the Windows start-up and layer.
 #pragma once
 
 // Converts length UTF-16 units of text (-1: up to and including its zero) into

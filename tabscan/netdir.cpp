@@ -3,19 +3,15 @@
 
 #include <stdint.h>
 
+#include "buffer_sizes.h"
 #include "bytes.h"
 #include "platform.h"
 
 namespace {
 
 // NETDIR.TAB is read a block of records at a time, and records are handed out
-// from the block: one system call per block, not per record. Builds with memory
-// to spare set TOOLS_IO_BUFFER; DOS keeps the block in the program's one segment.
-#ifdef TOOLS_IO_BUFFER
-constexpr unsigned BLOCK_SIZE = TOOLS_IO_BUFFER;
-#else
-constexpr unsigned BLOCK_SIZE = 4096;
-#endif
+// from the block: one system call per block, not per record.
+constexpr unsigned BLOCK_SIZE = NETDIR_BLOCK_SIZE;
 static_assert(BLOCK_SIZE >= 2 * RECORD_SIZE, "a block holds whole records");
 
 unsigned char block[BLOCK_SIZE];

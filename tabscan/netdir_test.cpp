@@ -3,45 +3,37 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "platform.h"
+#include "scratch_dir.h"
 
 namespace {
 
-// A file in the temporary directory, named for the running test so that tests can run at once.
-std::string temp_path(const char *name)
-{
-    return ::testing::TempDir() + "dirreport_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
-}
+class NetdirTest : public ScratchDirTest {
+  protected:
+    // A record read from a file as TABSCAN reads it, so that byte 128 is the reader's zero.
+    DirectoryRecord read_one(const std::string &bytes) const
+    {
+        EXPECT_EQ(bytes.size(), RECORD_SIZE);
+        int h = netdir_open(write_file("netdir_one.tab", bytes).c_str());
+        EXPECT_NE(h, NO_HANDLE);
+        DirectoryRecord r;
+        EXPECT_EQ(netdir_read(h, &r), static_cast<int>(RECORD_SIZE));
+        netdir_close(h);
+        return r;
+    }
+};
 
-std::string temp_file(const char *name, const std::string &content)
-{
-    std::string path = temp_path(name);
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
-}
-
-// A record read from a file as TABSCAN reads it, so that byte 128 is the reader's zero.
-DirectoryRecord read_one(const std::string &bytes)
-{
-    EXPECT_EQ(bytes.size(), RECORD_SIZE);
-    int h = netdir_open(temp_file("netdir_one.tab", bytes).c_str());
-    EXPECT_NE(h, NO_HANDLE);
-    DirectoryRecord r;
-    EXPECT_EQ(netdir_read(h, &r), static_cast<int>(RECORD_SIZE));
-    netdir_close(h);
-    return r;
-}
+class FieldDecoding : public NetdirTest {};
+class RecordReader : public NetdirTest {};
 
 std::string zeros()
 {
     return std::string(RECORD_SIZE, '\0');
 }
 
-TEST(FieldDecoding, IntegersAreLittleEndianWithTheirSign)
+TEST_F(FieldDecoding, IntegersAreLittleEndianWithTheirSign)
 {
     std::string b = zeros();
     b[SMF_VERSION] = '\xFF';
@@ -74,7 +66,7 @@ TEST(FieldDecoding, IntegersAreLittleEndianWithTheirSign)
     EXPECT_EQ(field_s16(&r, MODEM_PORT), 32767);
 }
 
-TEST(FieldDecoding, TextEndsAtItsZeroByte)
+TEST_F(FieldDecoding, TextEndsAtItsZeroByte)
 {
     std::string b = zeros();
     b[0] = static_cast<char>(LOCAL_USER_RECORD);
@@ -86,7 +78,7 @@ TEST(FieldDecoding, TextEndsAtItsZeroByte)
     EXPECT_STREQ(field_text(&r, FULL_NAME), "Ann Kraus");
 }
 
-TEST(FieldDecoding, TextThatFillsItsRoomRunsOnIntoTheNextField)
+TEST_F(FieldDecoding, TextThatFillsItsRoomRunsOnIntoTheNextField)
 {
     std::string b = zeros();
     b.replace(HOST_NAME, 19, "ABCDEFGHIJKLMNOPQRS");
@@ -96,7 +88,7 @@ TEST(FieldDecoding, TextThatFillsItsRoomRunsOnIntoTheNextField)
     EXPECT_STREQ(field_text(&r, HOST_DESC), "Desc");
 }
 
-TEST(FieldDecoding, TextRunsOnToTheEndOfTheRecordAndNoFurther)
+TEST_F(FieldDecoding, TextRunsOnToTheEndOfTheRecordAndNoFurther)
 {
     std::string b(RECORD_SIZE, 'x');
     b[0] = static_cast<char>(REMOTE_USER_RECORD);
@@ -108,11 +100,11 @@ TEST(FieldDecoding, TextRunsOnToTheEndOfTheRecordAndNoFurther)
     EXPECT_EQ(std::string(field_text(&r, WORK_GROUP)).size(), 10u);
 }
 
-TEST(RecordReader, ReadsWholeRecordsThenTheTrailingPiece)
+TEST_F(RecordReader, ReadsWholeRecordsThenTheTrailingPiece)
 {
     std::string content =
         std::string(RECORD_SIZE, 'a') + std::string(RECORD_SIZE, 'b') + std::string(44, 'c');
-    int h = netdir_open(temp_file("netdir_300.tab", content).c_str());
+    int h = netdir_open(write_file("netdir_300.tab", content).c_str());
     ASSERT_NE(h, NO_HANDLE);
     DirectoryRecord r;
     for (int expected : {128, 128, 44, 0, 0}) {
@@ -127,10 +119,10 @@ TEST(RecordReader, ReadsWholeRecordsThenTheTrailingPiece)
     netdir_close(h);
 }
 
-TEST(RecordReader, ShortFilesHoldNoRecord)
+TEST_F(RecordReader, ShortFilesHoldNoRecord)
 {
     for (unsigned size : {0u, 100u, 127u}) {
-        int h = netdir_open(temp_file("netdir_short.tab", std::string(size, 'z')).c_str());
+        int h = netdir_open(write_file("netdir_short.tab", std::string(size, 'z')).c_str());
         ASSERT_NE(h, NO_HANDLE);
         DirectoryRecord r;
         EXPECT_EQ(netdir_read(h, &r), static_cast<int>(size));
@@ -138,10 +130,10 @@ TEST(RecordReader, ShortFilesHoldNoRecord)
     }
 }
 
-TEST(RecordReader, AFailedReadIsNotTheEndOfTheFile)
+TEST_F(RecordReader, AFailedReadIsNotTheEndOfTheFile)
 {
     // A handle open for writing only cannot be read.
-    int h = sys_create(temp_path("wo.tab").c_str());
+    int h = sys_create(path("wo.tab").c_str());
     ASSERT_NE(h, NO_HANDLE);
     DirectoryRecord r;
     EXPECT_EQ(netdir_read(h, &r), -1);
@@ -149,9 +141,9 @@ TEST(RecordReader, AFailedReadIsNotTheEndOfTheFile)
     netdir_close(h);
 }
 
-TEST(RecordReader, MissingFileDoesNotOpen)
+TEST_F(RecordReader, MissingFileDoesNotOpen)
 {
-    EXPECT_EQ(netdir_open(temp_path("no_such_dir/NETDIR.TAB").c_str()), NO_HANDLE);
+    EXPECT_EQ(netdir_open(path("no_such_dir/NETDIR.TAB").c_str()), NO_HANDLE);
 }
 
 } // namespace

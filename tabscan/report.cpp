@@ -2,25 +2,21 @@
 #include "report.h"
 
 #include "bytes.h"
-#include "format.h"
 #include "status.h"
 
 namespace {
 
-// Each line is put together whole in a buffer that holds the longest line the record
-// layout allows, then written as one piece. A text field runs on to byte 127 at the
-// latest (longest_text: UserName 127, FullName 118, Host 93, HostName 126, HostDesc
-// 107), and the widths 8 and 25 only pad shorter texts, never cut longer ones.
-// Each buffer holds its longest line and one byte more: the zero byte behind a
-// formatted line, or the CR of a line end put in by hand.
+// Each user line is put together whole in a buffer that holds the longest line the
+// record layout allows, then written as one piece. A text field runs on to byte 127
+// at the latest (longest_text: UserName 127, FullName 118, Host 93, HostName 126),
+// and the widths 8 and 25 only pad shorter texts, never cut longer ones. Each
+// buffer holds its longest line and one byte more: the CR of a line end put in by hand.
 // Host report file: the longest line is a remote user's, 17 ("Remote UserName: ")
 // + 127 + 8 ("  Full: ") + 118 + 8 ("  Host: ") + 93 + 1 (line end) = 372 characters.
 constexpr unsigned REPORT_LINE_SIZE = 17 + longest_text(USER_NAME) + 8 + longest_text(FULL_NAME) +
                                       8 + longest_text(USER_HOST) + 1 + 1;
-// The other report lines are shorter: a local user's 17 + 127 + 8 + 118 + 1, the
-// longest host block line, HostName's, 13 + 126 + 1.
+// A local user's line is shorter: 17 + 127 + 8 + 118 + 1.
 static_assert(17 + longest_text(USER_NAME) + 8 + longest_text(FULL_NAME) + 1 < REPORT_LINE_SIZE);
-static_assert(13 + longest_text(HOST_NAME) + 1 < REPORT_LINE_SIZE);
 // LM.NEW: UserName + ", " + FullName + ": " + UserName + "@" + the current host name
 // + line end = 127 + 2 + 118 + 2 + 127 + 1 + 126 + 1 = 504 characters.
 constexpr unsigned USER_LINE_SIZE = longest_text(USER_NAME) + 2 + longest_text(FULL_NAME) + 2 +
@@ -58,30 +54,19 @@ const char *host_type_word(unsigned host_type)
 
 void write_host_block(Stream *report, const DirectoryRecord *r)
 {
-    char *line = report_line;
-    const unsigned size = sizeof report_line;
-    unsigned n = format_buf(line, size, "HostName   : %s\n", field_text(r, HOST_NAME));
-    stream_write(report, line, n);
-    n = format_buf(line, size, "HostDesc   : %s\n", field_text(r, HOST_DESC));
-    stream_write(report, line, n);
-    n = format_buf(line, size, "WorkGroup  : %s\n", field_text(r, WORK_GROUP));
-    stream_write(report, line, n);
-    n = format_buf(line, size, "HostSerial : %s\n", field_text(r, HOST_SERIAL));
-    stream_write(report, line, n);
-    n = format_buf(line, size, "SMF Version: %d\n", field_s8(r, SMF_VERSION));
-    stream_write(report, line, n);
-    n = format_buf(line, size, "PrimaryHub : %s\n", field_text(r, PRIMARY_HUB));
-    stream_write(report, line, n);
+    stream_printf(report, "HostName   : %s\n", field_text(r, HOST_NAME));
+    stream_printf(report, "HostDesc   : %s\n", field_text(r, HOST_DESC));
+    stream_printf(report, "WorkGroup  : %s\n", field_text(r, WORK_GROUP));
+    stream_printf(report, "HostSerial : %s\n", field_text(r, HOST_SERIAL));
+    stream_printf(report, "SMF Version: %d\n", field_s8(r, SMF_VERSION));
+    stream_printf(report, "PrimaryHub : %s\n", field_text(r, PRIMARY_HUB));
     put_text(report, "PassThruHub: ");
     put_text(report, field_u8(r, PASS_THRU_HUB) == 0 ? "Yes\n" : "No\n");
     put_text(report, "Host Type  : ");
     put_text(report, host_type_word(field_u8(r, HOST_TYPE)));
-    n = format_buf(line, size, "Modem Type : %s\n", field_text(r, MODEM_TYPE));
-    stream_write(report, line, n);
-    n = format_buf(line, size, "Modem Port : %d\n", field_s16(r, MODEM_PORT));
-    stream_write(report, line, n);
-    n = format_buf(line, size, "Modem Speed: %u\n", field_u16(r, MODEM_SPEED));
-    stream_write(report, line, n);
+    stream_printf(report, "Modem Type : %s\n", field_text(r, MODEM_TYPE));
+    stream_printf(report, "Modem Port : %d\n", field_s16(r, MODEM_PORT));
+    stream_printf(report, "Modem Speed: %u\n", field_u16(r, MODEM_SPEED));
 }
 
 // The user lines, one or two for each of the many user records, are put together

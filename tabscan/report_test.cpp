@@ -4,12 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "capture_output.h"
 #include "platform.h"
 #include "status.h"
 #include "stream.h"
@@ -51,44 +50,28 @@ struct PassRun {
     std::string console;
 };
 
-std::string temp_path(const char *name)
-{
-    return ::testing::TempDir() + "dirreport_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
-}
+class RecordPass : public ScratchTest {
+  protected:
+    // Runs the record pass with standard output in a file.
+    PassRun run_pass(int netdir, Stream *report, Stream *users, const char *host_name = "Unknown")
+    {
+        capture_output();
+        PassRun run;
+        run.status = record_pass(netdir, "MHS\\NETDIR.TAB", host_name, report, "HUB.MHS", users);
+        run.console = captured();
+        return run;
+    }
+};
 
-std::string read_back(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-// Runs the record pass with standard output in a file.
-PassRun run_pass(int netdir, Stream *report, Stream *users, const char *host_name = "Unknown")
-{
-    std::string console_path = temp_path("console");
-    static unsigned char console_buf[256];
-    int console = sys_create(console_path.c_str());
-    EXPECT_NE(console, NO_HANDLE);
-    stream_attach(&std_out, console, true, console_buf, sizeof console_buf);
-    PassRun run;
-    run.status = record_pass(netdir, "MHS\\NETDIR.TAB", host_name, report, "HUB.MHS", users);
-    EXPECT_TRUE(stream_flush(&std_out));
-    sys_close(console);
-    run.console = read_back(console_path);
-    return run;
-}
-
-TEST(RecordPass, ReportsAFailedRead)
+TEST_F(RecordPass, ReportsAFailedRead)
 {
     // A handle open for writing only rewinds but cannot be read.
-    int netdir = sys_create(temp_path("NETDIR.TAB").c_str());
+    int netdir = sys_create(path("NETDIR.TAB").c_str());
     ASSERT_NE(netdir, NO_HANDLE);
     Stream report, users;
     unsigned char report_buf[64], users_buf[64];
-    ASSERT_TRUE(
-        stream_create(&report, temp_path("HUB.MHS").c_str(), report_buf, sizeof report_buf));
-    ASSERT_TRUE(stream_create(&users, temp_path("LM.NEW").c_str(), users_buf, sizeof users_buf));
+    ASSERT_TRUE(stream_create(&report, path("HUB.MHS").c_str(), report_buf, sizeof report_buf));
+    ASSERT_TRUE(stream_create(&users, path("LM.NEW").c_str(), users_buf, sizeof users_buf));
     PassRun run = run_pass(netdir, &report, &users);
     EXPECT_EQ(run.status, STATUS_FAILED);
     EXPECT_EQ(run.console, "Error: Could not read MHS\\NETDIR.TAB\r\n");
@@ -97,19 +80,18 @@ TEST(RecordPass, ReportsAFailedRead)
     sys_close(netdir);
 }
 
-TEST(RecordPass, ReportsAFailedWriteAtTheRecordThatMetIt)
+TEST_F(RecordPass, ReportsAFailedWriteAtTheRecordThatMetIt)
 {
     std::string record(RECORD_SIZE, '\0');
     record.replace(HOST_NAME, 3, "HUB");
-    std::string netdir_path = temp_path("NETDIR.TAB");
-    std::ofstream(netdir_path, std::ios::binary) << record << record;
+    std::string netdir_path = write_file("NETDIR.TAB", record + record);
     int netdir = netdir_open(netdir_path.c_str());
     ASSERT_NE(netdir, NO_HANDLE);
     // Unbuffered streams on a handle open for reading only: the first write fails.
     Stream report, users;
     stream_attach(&report, netdir_open(netdir_path.c_str()), true, nullptr, 0);
     unsigned char users_buf[64];
-    ASSERT_TRUE(stream_create(&users, temp_path("LM.NEW").c_str(), users_buf, sizeof users_buf));
+    ASSERT_TRUE(stream_create(&users, path("LM.NEW").c_str(), users_buf, sizeof users_buf));
     PassRun run = run_pass(netdir, &report, &users);
     EXPECT_EQ(run.status, STATUS_REPORT_FILE);
     EXPECT_EQ(run.console, "HostName    : HUB\r\nError: Could not write HUB.MHS\r\n");
@@ -145,7 +127,7 @@ std::string with_line_ends(const std::string &text)
 // formats is the reference. Random records give texts of every length up to the
 // end of the record, LFs in any field or behind its zero byte, CRs and minus signs,
 // and small output buffers split the lines anywhere.
-TEST(RecordPass, UserLinesAreTheFormattedLines)
+TEST_F(RecordPass, UserLinesAreTheFormattedLines)
 {
     std::mt19937 random(20261222);
     const char bytes[] = "Ab -\n\r\x1a\xe9";
@@ -176,22 +158,21 @@ TEST(RecordPass, UserLinesAreTheFormattedLines)
         if (full[0] != '-')
             users_text += printf_line("%s, %s: %s@%s\n", user, full, user, host_name);
     }
-    std::string netdir_path = temp_path("NETDIR.TAB");
-    std::ofstream(netdir_path, std::ios::binary) << netdir_data;
+    std::string netdir_path = write_file("NETDIR.TAB", netdir_data);
     for (unsigned size : {7u, 61u, 4096u}) {
         int netdir = netdir_open(netdir_path.c_str());
         ASSERT_NE(netdir, NO_HANDLE);
         Stream report, users;
         std::vector<unsigned char> report_buf(size), users_buf(size);
-        ASSERT_TRUE(stream_create(&report, temp_path("HUB.MHS").c_str(), report_buf.data(), size));
-        ASSERT_TRUE(stream_create(&users, temp_path("LM.NEW").c_str(), users_buf.data(), size));
+        ASSERT_TRUE(stream_create(&report, path("HUB.MHS").c_str(), report_buf.data(), size));
+        ASSERT_TRUE(stream_create(&users, path("LM.NEW").c_str(), users_buf.data(), size));
         PassRun run = run_pass(netdir, &report, &users, host_name);
         EXPECT_EQ(run.status, STATUS_DONE);
         EXPECT_TRUE(stream_close(&report));
         EXPECT_TRUE(stream_close(&users));
         netdir_close(netdir);
-        EXPECT_EQ(read_back(temp_path("HUB.MHS")), with_line_ends(report_text)) << size;
-        EXPECT_EQ(read_back(temp_path("LM.NEW")), with_line_ends(users_text)) << size;
+        EXPECT_EQ(read_file(path("HUB.MHS")), with_line_ends(report_text)) << size;
+        EXPECT_EQ(read_file(path("LM.NEW")), with_line_ends(users_text)) << size;
     }
 }
 

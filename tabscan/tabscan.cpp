@@ -1,4 +1,5 @@
 // tabscan.cpp - TABSCAN: a quick report on the MHS directory file NETDIR.TAB.
+#include "buffer_sizes.h"
 #include "bytes.h"
 #include "netdir.h"
 #include "platform.h"
@@ -6,34 +7,19 @@
 #include "status.h"
 #include "stream.h"
 
-const char stdout_error_message[] = "Error: Could not write standard output\n";
-
 namespace {
 
 // NETDIR.TAB under the MHS root; MV names the root, backslash included.
 const char NETDIR_PATH[] = "MHS\\MAIL\\PUBLIC\\NETDIR.TAB";
 
-// The longest path the platform opens, and its zero byte: 127 characters on DOS;
-// builds for systems with longer paths set TOOLS_PATH_SIZE.
-#ifdef TOOLS_PATH_SIZE
-constexpr unsigned PATH_SIZE = TOOLS_PATH_SIZE;
-#else
-constexpr unsigned PATH_SIZE = 128;
-#endif
-
-char path[PATH_SIZE];
+// As long as the platform opens paths (buffer_sizes.h).
+char path[NETDIR_PATH_SIZE];
 char host_name[HOST_NAME_SIZE];
 char report_name[REPORT_NAME_SIZE];
 
-// Both output streams stay in place until they are closed or the run ends. Builds
-// with memory to spare set TOOLS_IO_BUFFER: larger buffers mean fewer writes.
-#ifdef TOOLS_IO_BUFFER
-constexpr unsigned OUTPUT_BUFFER_SIZE = TOOLS_IO_BUFFER;
-#else
-constexpr unsigned OUTPUT_BUFFER_SIZE = 2048;
-#endif
-unsigned char report_buf[OUTPUT_BUFFER_SIZE];
-unsigned char users_buf[OUTPUT_BUFFER_SIZE];
+// Both output streams stay in place until they are closed or the run ends.
+unsigned char report_buf[OUTPUT_FILE_BUFFER_SIZE];
+unsigned char users_buf[OUTPUT_FILE_BUFFER_SIZE];
 Stream report;
 Stream users;
 
@@ -73,6 +59,7 @@ int tool_main(int argc, char **argv)
     // The console only shows progress; the files are the work, and are finished
     // whatever becomes of standard output.
     out_hold_failure();
+    stdout_error_message = "Error: Could not write standard output\n";
     mem_copy(host_name, "Unknown", sizeof "Unknown");
     if (wants_usage(argc, argv))
         return show_usage();
@@ -84,7 +71,7 @@ int tool_main(int argc, char **argv)
         return STATUS_FAILED;
     }
     unsigned mv_len = str_len(mv);
-    if (mv_len > PATH_SIZE - sizeof NETDIR_PATH)
+    if (mv_len > NETDIR_PATH_SIZE - sizeof NETDIR_PATH)
         return open_failed(mv);
     mem_copy(path, mv, mv_len);
     mem_copy(path + mv_len, NETDIR_PATH, sizeof NETDIR_PATH);

@@ -1,6 +1,7 @@
 // stream.cpp - DOS text streams over the platform's handles, standard output and the end of the run.
 #include "stream.h"
 
+#include "buffer_sizes.h"
 #include "bytes.h"
 #include "platform.h"
 
@@ -10,13 +11,7 @@ constexpr unsigned char CR = '\r';
 constexpr unsigned char LF = '\n';
 constexpr unsigned char CTRL_Z = 26;
 
-// Standard output's buffer when it is not a character device. Builds with
-// memory to spare set TOOLS_IO_BUFFER; the DOS program has one 64 KiB segment.
-#ifdef TOOLS_IO_BUFFER
-constexpr unsigned STDOUT_BUFFER_SIZE = TOOLS_IO_BUFFER;
-#else
-constexpr unsigned STDOUT_BUFFER_SIZE = 4096;
-#endif
+// Standard output's buffer when it is not a character device.
 unsigned char std_out_buf[STDOUT_BUFFER_SIZE];
 
 // Files open for writing, written out by run_exit; a tool has only a few at once.
@@ -186,6 +181,7 @@ void out_printed()
 } // namespace
 
 Stream std_out;
+const char *stdout_error_message = "";
 
 void stream_start()
 {

@@ -21,12 +21,13 @@ struct Stream {
 // Standard output, set up by the platform's start-up before tool_main.
 extern Stream std_out;
 
-// Defined by each tool: the one line written to standard error when standard
-// output cannot be written, before the run ends with status 1.
-extern const char stdout_error_message[];
-
 // Sets up standard output on its handle; called once by the start-up.
 void stream_start();
+
+// The one line (LF-terminated) written to standard error when standard output
+// cannot be written, before the run ends with status 1. Each tool sets its own
+// first thing in tool_main; until then the line is empty.
+extern const char *stdout_error_message;
 
 // Opens a text stream for reading on an existing file; buf holds at least 2 bytes.
 // Returns false when the file cannot be opened.

@@ -14,8 +14,6 @@
 #include "platform.h"
 #include "scratch_dir.h"
 
-const char stdout_error_message[] = "test: standard output cannot be written\n";
-
 namespace {
 
 class StreamTest : public ScratchDirTest {};
@@ -282,8 +280,13 @@ TEST_F(StreamTest, RunExitWritesOutOpenFiles)
     EXPECT_EQ(read_file(out), "console\r\n");
 }
 
-[[noreturn]] void run_on_full_device(const char *file)
+// The tool's line for an unwritable standard output, handed over as a tool does.
+const char STDOUT_ERROR[] = "test: standard output cannot be written\n";
+
+[[noreturn]] void run_on_full_device(const char *file, bool message_set = true)
 {
+    if (message_set)
+        stdout_error_message = STDOUT_ERROR;
     start_stdout_on("/dev/full");
     static unsigned char buf[64];
     static Stream s;
@@ -301,6 +304,7 @@ TEST_F(StreamTest, RunExitWritesOutOpenFiles)
     if (pipe(fds) != 0 || dup2(fds[1], STDOUT_HANDLE) < 0)
         _exit(99);
     close(fds[0]);
+    stdout_error_message = STDOUT_ERROR;
     stream_start();
     out_printf("lost\n");
     run_exit(status);
@@ -309,6 +313,7 @@ TEST_F(StreamTest, RunExitWritesOutOpenFiles)
 // With the failure held, printing goes on after it, and the run ends with status.
 [[noreturn]] void run_on_full_device_held(const char *file, int status)
 {
+    stdout_error_message = STDOUT_ERROR;
     start_stdout_on("/dev/full");
     out_hold_failure();
     static unsigned char buf[64];
@@ -329,6 +334,9 @@ TEST_F(StreamTest, UnwritableStandardOutputEndsWithStatusOne)
     // On a character device the failure shows in out_printf itself.
     EXPECT_EXIT(run_on_full_device(a.c_str()), ::testing::ExitedWithCode(1),
                 "^test: standard output cannot be written\r\n$");
+    EXPECT_EQ(read_file(a), "kept\r\n");
+    // Before a tool has handed over its line, the failure ends the run silently.
+    EXPECT_EXIT(run_on_full_device(a.c_str(), false), ::testing::ExitedWithCode(1), "^$");
     EXPECT_EQ(read_file(a), "kept\r\n");
 }
 

@@ -23,40 +23,21 @@
 
 extern "C" uint32_t dos_saved_vectors[2];
 
-const char stdout_error_message[] = "probe: cannot write standard output\n";
-
 namespace {
-
-uint8_t peek(uint16_t seg, unsigned off)
-{
-    uint8_t b;
-    asm volatile("movw %w[seg], %%fs\n\tmovb %%fs:(%k[off]), %[b]"
-                 : [b] "=q"(b)
-                 : [seg] "r"(seg), [off] "r"(off & 0xFFFFu));
-    return b;
-}
-
-void poke(uint16_t seg, unsigned off, uint8_t b)
-{
-    asm volatile("movw %w[seg], %%fs\n\tmovb %[b], %%fs:(%k[off])"
-                 :
-                 : [seg] "r"(seg), [off] "r"(off & 0xFFFFu), [b] "q"(b)
-                 : "memory");
-}
 
 unsigned peek16(uint16_t seg, unsigned off)
 {
-    return peek(seg, off) | peek(seg, off + 1) << 8;
+    return dos_far_byte(seg, off) | dos_far_byte(seg, off + 1) << 8;
 }
 
 void far_move(uint16_t seg, unsigned dst, unsigned src, unsigned n)
 {
     if (dst < src) {
         for (unsigned i = 0; i < n; i++)
-            poke(seg, dst + i, peek(seg, src + i));
+            dos_far_store(seg, dst + i, dos_far_byte(seg, src + i));
     } else {
         while (n-- > 0)
-            poke(seg, dst + n, peek(seg, src + n));
+            dos_far_store(seg, dst + n, dos_far_byte(seg, src + n));
     }
 }
 
@@ -65,8 +46,8 @@ void far_move(uint16_t seg, unsigned dst, unsigned src, unsigned n)
 unsigned strings_end(uint16_t env)
 {
     unsigned p = 0;
-    while (peek(env, p) != 0) {
-        while (peek(env, p) != 0)
+    while (dos_far_byte(env, p) != 0) {
+        while (dos_far_byte(env, p) != 0)
             p++;
         p++;
     }
@@ -79,7 +60,7 @@ unsigned block_end(uint16_t env)
     if (peek16(env, p) != 1)
         return p;
     p += 2;
-    while (peek(env, p) != 0)
+    while (dos_far_byte(env, p) != 0)
         p++;
     return p + 1;
 }
@@ -87,13 +68,13 @@ unsigned block_end(uint16_t env)
 // Takes out the entry that begins with name_eq ("NAME=", n bytes), if there is one.
 void remove_entry(uint16_t env, const char *name_eq, unsigned n)
 {
-    for (unsigned p = 0; peek(env, p) != 0;) {
+    for (unsigned p = 0; dos_far_byte(env, p) != 0;) {
         unsigned q = p;
-        while (peek(env, q) != 0)
+        while (dos_far_byte(env, q) != 0)
             q++;
         bool same = q - p >= n;
         for (unsigned i = 0; same && i < n; i++)
-            same = peek(env, p + i) == static_cast<uint8_t>(name_eq[i]);
+            same = dos_far_byte(env, p + i) == static_cast<uint8_t>(name_eq[i]);
         if (same) {
             far_move(env, p, q + 1, block_end(env) - (q + 1));
             return;
@@ -138,8 +119,8 @@ int edit_shell_environment(const char *file, bool set)
         }
         far_move(env, at + n + 1, at, end - at);
         for (unsigned i = 0; i < n; i++)
-            poke(env, at + i, static_cast<uint8_t>(entry[i]));
-        poke(env, at + n, 0);
+            dos_far_store(env, at + i, static_cast<uint8_t>(entry[i]));
+        dos_far_store(env, at + n, 0);
     }
     return 0;
 }
@@ -198,6 +179,7 @@ int compare_vectors()
 
 int tool_main(int argc, char **argv)
 {
+    stdout_error_message = "probe: cannot write standard output\n";
     if (argc < 2)
         return 1;
     const char *value;

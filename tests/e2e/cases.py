@@ -1,13 +1,31 @@
 """Loads the end-to-end cases of tests/e2e/*.cases (format in README.md).
 
-Every platform's runner reads the cases through load(); what a runner cannot
-give on its platform it reports as skipped, with the reason.
+Every platform's runner reads the cases through select(): a case says what
+its run needs (NEEDS), each runner what it can give; a case that needs more,
+or that its file marks as not for the platform, is reported as skipped, with
+the reason.
 """
 import os
 import re
 from dataclasses import dataclass, field
 
 import records
+import screens
+
+# What a case's run may need beyond the common ground of every runner (a fresh
+# directory with the case's files, its environment, command line and standard
+# input, standard output and status compared). The keys of a case give them;
+# the text says what is missing when a runner cannot give one.
+NEEDS = {
+    "file-size-limit": "a limit on the size of the files the run writes",
+    "unwritable-stdout": "standard output on a device whose writes fail",
+    "stdout-file": "standard output into a file",
+    "read-only-file": "an input file that cannot be written",
+    "changed-program": "a copy of the program with one byte changed",
+    "unstamped-program": "the program without its integrity stamp",
+    "host-path": "a look at a path of the host outside the case's directory",
+    "unreadable-file": "a file that opens but cannot be read",
+}
 
 
 @dataclass
@@ -26,14 +44,16 @@ class Case:
     expect: dict = field(default_factory=dict)     # name -> bytes
     absent: list = field(default_factory=list)
     skip: dict = field(default_factory=dict)       # platform -> reason
-    fsize: int = None               # file-size limit for the run (POSIX)
-    stdout_full: bool = False       # standard output on a full device (POSIX)
-    stdout_file: bool = False       # standard output into a file, under fsize too (POSIX)
+    needs: set = field(default_factory=set)        # names of NEEDS, also those the keys below give
+    fsize: int = None               # file-size limit for the run
+    stdout_full: bool = False       # standard output on a device whose writes fail
+    stdout_file: bool = False       # standard output into a regular file, under fsize too
     program: str = None             # "corrupt" or "unstamped": another program file
-    untouched: list = field(default_factory=list)  # absolute paths the run must leave as they are (POSIX)
+    untouched: list = field(default_factory=list)  # host paths the run must leave as they are
 
 
 _NAMESPACE = {name: getattr(records, name) for name in ("record", "host", "local", "remote", "crlf")}
+_NAMESPACE["usage"] = screens.usage
 PLATFORMS = ("posix", "dos", "windows")
 
 
@@ -108,6 +128,8 @@ def load(path):
                 case.expect[name] = content
         elif key in ("dir", "readonly", "absent"):
             getattr(case, key if key != "dir" else "dirs").append(rest)
+            if key == "readonly":
+                case.needs.add("read-only-file")
         elif key == "status":
             case.status = int(rest)
         elif key == "stdout":
@@ -117,35 +139,60 @@ def load(path):
             if platform not in PLATFORMS:
                 raise SystemExit(f"{where}: unknown platform {platform!r}")
             case.skip[platform] = _value(reason, where)
+        elif key == "needs":
+            unknown = [n for n in rest.split() if n not in NEEDS]
+            if not rest or unknown:
+                raise SystemExit(f"{where}: needs takes names of {', '.join(NEEDS)}")
+            case.needs.update(rest.split())
         elif key == "fsize":
             case.fsize = int(rest)
+            case.needs.add("file-size-limit")
         elif key == "stdout-full":
             case.stdout_full = True
+            case.needs.add("unwritable-stdout")
         elif key == "stdout-file":
             case.stdout_file = True
+            case.needs.add("stdout-file")
         elif key == "untouched":
             if not rest.startswith("/"):
                 raise SystemExit(f"{where}: untouched needs an absolute path")
             case.untouched.append(rest)
+            case.needs.add("host-path")
         elif key == "program":
             if rest not in ("corrupt", "unstamped"):
                 raise SystemExit(f"{where}: program is corrupt or unstamped")
             case.program = rest
+            case.needs.add("changed-program" if rest == "corrupt" else "unstamped-program")
         else:
             raise SystemExit(f"{where}: unknown key {key!r}")
     for c in cases:
         if c.status is None or c.stdout is None:
             raise SystemExit(f"{c.where}: case {c.name} needs status and stdout")
-        if c.fsize is not None or c.stdout_full:
-            for platform in ("dos", "windows"):
-                c.skip.setdefault(platform, "needs a POSIX file-size limit or /dev/full")
-        if c.stdout_file:
-            for platform in ("dos", "windows"):
-                c.skip.setdefault(platform, "needs standard output in a file under a POSIX file-size limit")
-        if c.untouched:
-            for platform in ("dos", "windows"):
-                c.skip.setdefault(platform, "checks a POSIX path outside the case's directory")
     return cases
+
+
+def select(paths, platform, gives, programs, unstamped=(), only=None, cannot_give=None):
+    """The cases of these files that a runner on platform can run, and (case,
+    reason) for the others. gives: the NEEDS the runner can give any case, to
+    which the unstamped program is added for the tools in unstamped; programs,
+    unstamped: tool -> program path; only: a part of the names to run;
+    cannot_give: the runner's own test of a case, the reason or None."""
+    selected, skipped = [], []
+    for path in paths:
+        for case in load(path):
+            if only and only not in case.name:
+                continue
+            given = set(gives) | ({"unstamped-program"} if case.tool in unstamped else set())
+            missing = [NEEDS[n] for n in sorted(case.needs - given)]
+            reason = (case.skip.get(platform)
+                      or (case.tool not in programs and f"no program given for {case.tool}")
+                      or (missing and "needs " + " and ".join(missing))
+                      or (cannot_give and cannot_give(case)))
+            if reason:
+                skipped.append((case, reason))
+            else:
+                selected.append(case)
+    return selected, skipped
 
 
 def split_command_line(line):

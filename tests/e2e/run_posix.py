@@ -129,6 +129,16 @@ def run_case(case, programs, unstamped):
         shutil.rmtree(scratch, ignore_errors=True)
 
 
+def gives():
+    """What this runner can give a case beyond the common ground (cases.NEEDS)."""
+    given = {"file-size-limit", "stdout-file", "read-only-file", "changed-program", "host-path"}
+    if os.path.exists("/dev/full"):
+        given.add("unwritable-stdout")
+    if os.path.exists("/proc/self/mem"):
+        given.add("unreadable-file")
+    return given
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__)
     ap.add_argument("--program", action="append", default=[], help="TOOL=PATH of the program")
@@ -138,24 +148,16 @@ def main():
     opts = ap.parse_args()
     programs, unstamped = case_files.program_paths(opts.program), case_files.program_paths(opts.unstamped)
 
-    passed = failed = skipped = 0
-    for path in opts.files:
-        for case in case_files.load(path):
-            if opts.only and opts.only not in case.name:
-                continue
-            if "posix" in case.skip:
-                print(f"SKIP {case.tool}/{case.name}: {case.skip['posix']}")
-                skipped += 1
-                continue
-            if case.program == "unstamped" and case.tool not in unstamped:
-                print(f"SKIP {case.tool}/{case.name}: no unstamped program given")
-                skipped += 1
-                continue
-            if case_files.report(case, run_case(case, programs, unstamped)):
-                passed += 1
-            else:
-                failed += 1
-    print(f"{passed} passed, {failed} failed, {skipped} skipped")
+    selected, skipped = case_files.select(opts.files, "posix", gives(), programs, unstamped, opts.only)
+    for case, why in skipped:
+        print(f"SKIP {case.tool}/{case.name}: {why}")
+    passed = failed = 0
+    for case in selected:
+        if case_files.report(case, run_case(case, programs, unstamped)):
+            passed += 1
+        else:
+            failed += 1
+    print(f"{passed} passed, {failed} failed, {len(skipped)} skipped")
     return 1 if failed or not passed else 0
 
 

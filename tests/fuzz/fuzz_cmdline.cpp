@@ -11,8 +11,6 @@
 #include "cmdline.h"
 #include "stream.h"
 
-const char stdout_error_message[] = "fuzz_cmdline: cannot write standard output\n";
-
 namespace {
 
 void check(bool ok, const char *what)

@@ -16,8 +16,6 @@
 #include "platform.h"
 #include "stream.h"
 
-const char stdout_error_message[] = "fuzz_posix_paths: cannot write standard output\n";
-
 namespace {
 
 // The tree: a DOS-style MHS tree, and two names that differ only in case.

@@ -13,8 +13,6 @@
 #include "fuzz_support.h"
 #include "stream.h"
 
-const char stdout_error_message[] = "fuzz_stream: cannot write standard output\n";
-
 namespace {
 
 // What stream_gets(size) owes from position at: up to size - 1 characters, the first LF included.

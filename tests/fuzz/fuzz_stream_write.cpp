@@ -18,8 +18,6 @@
 #include "fuzz_support.h"
 #include "stream.h"
 
-const char stdout_error_message[] = "fuzz_stream_write: cannot write standard output\n";
-
 namespace {
 
 // The C library's formatting, the reference for the formatter.

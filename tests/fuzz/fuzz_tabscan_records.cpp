@@ -102,8 +102,6 @@ Stream users;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    // The tool's own message for standard output comes with the record pass's objects.
-    fuzz_check(stdout_error_message[0] != 0, "no message for standard output");
     const std::string &dir = fuzz_scratch_dir();
     std::string tab(reinterpret_cast<const char *>(data), size);
     std::string tab_path = dir + "/NETDIR.TAB";

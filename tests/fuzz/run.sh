@@ -18,10 +18,6 @@ mkdir -p "$findings"
 failed=0
 for seeds in tests/fuzz/corpus/*/; do
     target=$(basename "$seeds")
-    if [ ! -x "$bin/$target" ]; then
-        echo "SKIP $target: not built (its code is not in this tree)"
-        continue
-    fi
     mkdir -p "$work/$target"
     # New inputs go into the scratch corpus; the seeds in the tree stay as they are.
     if "$bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \

@@ -1,34 +1,42 @@
-// scratch_dir.h - unit test fixture: a fresh directory per test, removed afterwards.
+// scratch_dir.h - unit test fixture: a fresh directory per test, removed with all it holds.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 
+// Every file a test makes goes into its own directory below TMPDIR (or /tmp),
+// so that tests can run at once and a run leaves nothing behind.
 class ScratchDirTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/tools_test.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        const char *tmp = getenv("TMPDIR");
+        char tmpl[4096];
+        int n = snprintf(tmpl, sizeof tmpl, "%s/tools_test.XXXXXX", tmp && *tmp ? tmp : "/tmp");
+        ASSERT_TRUE(n > 0 && static_cast<size_t>(n) < sizeof tmpl);
+        ASSERT_NE(mkdtemp(tmpl), nullptr) << tmpl;
         dir = tmpl;
     }
     void TearDown() override
     {
-        // Tests make read-only files and directories; they must not stop the removal.
-        std::string cmd = "chmod -R u+w '" + dir + "' && rm -rf '" + dir + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
+        if (!dir.empty()) {
+            EXPECT_TRUE(remove_tree(dir)) << "left behind: " << dir;
+        }
     }
     std::string path(const std::string &name) const { return dir + "/" + name; }
     std::string write_file(const std::string &name, const std::string &bytes) const
     {
         std::string p = path(name);
         int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        EXPECT_GE(fd, 0);
+        EXPECT_GE(fd, 0) << p;
         EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
         close(fd);
         return p;
@@ -37,7 +45,7 @@ class ScratchDirTest : public ::testing::Test {
     {
         std::string out;
         int fd = open(p.c_str(), O_RDONLY);
-        EXPECT_GE(fd, 0);
+        EXPECT_GE(fd, 0) << p;
         char buf[4096];
         ssize_t n;
         while ((n = read(fd, buf, sizeof buf)) > 0)
@@ -47,4 +55,33 @@ class ScratchDirTest : public ::testing::Test {
     }
 
     std::string dir;
+
+  private:
+    // Tests make read-only files and directories: each directory is opened up
+    // before its entries go. Links are removed, never followed.
+    static bool remove_tree(const std::string &p)
+    {
+        struct stat st;
+        if (lstat(p.c_str(), &st) != 0)
+            return false;
+        if (!S_ISDIR(st.st_mode))
+            return unlink(p.c_str()) == 0;
+        if (chmod(p.c_str(), 0700) != 0)
+            return false;
+        DIR *d = opendir(p.c_str());
+        if (d == nullptr)
+            return false;
+        bool ok = true;
+        while (struct dirent *e = readdir(d)) {
+            std::string name = e->d_name;
+            if (name == "." || name == "..")
+                continue;
+            std::string entry = p;
+            entry += '/';
+            entry += name;
+            ok = remove_tree(entry) && ok;
+        }
+        closedir(d);
+        return rmdir(p.c_str()) == 0 && ok;
+    }
 };

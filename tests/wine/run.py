@@ -28,10 +28,12 @@ ROOT = "E2E"               # C:\E2E in the prefix
 BIN = "PROGRAM FILES"
 CMD_LINE_LIMIT = 8191      # cmd's limit on a command line
 DOS_STUB_TEXT = b"This program cannot be run in DOS mode"
-# What cases.py gives a case with a full standard output: Wine can give one, as
-# drive Z: is the host's root and Z:\dev\full a device whose writes fail.
-FULL_DEVICE_SKIP = "needs a POSIX file-size limit or /dev/full"
+# Drive Z: is the host's root, so Z:\dev\full is a device whose writes fail.
 FULL_DEVICE = "Z:\\dev\\full"
+# What this runner gives a case beyond the common ground (cases.NEEDS):
+# standard output always goes into a file, Wine shows a file without write
+# permission as read-only, and the changed copy lies in the case's directory.
+GIVES = {"stdout-file", "read-only-file", "changed-program", "unwritable-stdout"}
 # Outside double quotes cmd takes these for itself unless a caret escapes them.
 CMD_SPECIAL = b"&|<>()^"
 
@@ -215,34 +217,25 @@ def main():
     ap.add_argument("-k", dest="only", help="run only cases whose name contains this")
     ap.add_argument("--timeout", type=int, default=240, help="seconds for the whole Wine session")
     ap.add_argument("--keep", action="store_true", help="keep the scratch directory and say where")
+    ap.add_argument("--wine32", action="store_true", help="run 32-bit programs with Wine's 32-bit loader")
     ap.add_argument("files", nargs="+")
     opts = ap.parse_args()
     programs, unstamped = case_files.program_paths(opts.program), case_files.program_paths(opts.unstamped)
     started = time.monotonic()
 
-    wine = find_program("wine64", "/usr/lib/wine/wine64", "wine")
-    wineserver = find_program("wineserver", "/usr/lib/wine/wineserver64", "/usr/lib/wine/wineserver")
+    if opts.wine32:
+        wine = find_program("/usr/lib/wine/wine", "/usr/lib/i386-linux-gnu/wine/wine")
+        wineserver = find_program("/usr/lib/wine/wineserver32", "wineserver")
+    else:
+        wine = find_program("wine64", "/usr/lib/wine/wine64", "wine")
+        wineserver = find_program("wineserver", "/usr/lib/wine/wineserver64", "/usr/lib/wine/wineserver")
     if not wine or not wineserver:
-        print("wine64 and wineserver are needed (Debian package wine64)")
+        print("wine32 and wineserver are needed (Debian package wine32:i386)" if opts.wine32
+              else "wine64 and wineserver are needed (Debian package wine64)")
         return 1
 
-    selected, skipped = [], []
-    for path in opts.files:
-        for case in case_files.load(path):
-            if opts.only and opts.only not in case.name:
-                continue
-            reason = case.skip.get("windows")
-            if case.stdout_full and case.fsize is None and reason == FULL_DEVICE_SKIP:
-                reason = None
-            if reason is None and case.tool not in programs:
-                reason = "no program given"
-            if reason is None and case.program == "unstamped" and case.tool not in unstamped:
-                reason = "no unstamped program given"
-            reason = reason or cannot_give(case)
-            if reason:
-                skipped.append((case, reason))
-            else:
-                selected.append(case)
+    selected, skipped = case_files.select(opts.files, "windows", GIVES, programs, unstamped,
+                                          opts.only, cannot_give)
 
     scratch = tempfile.mkdtemp(prefix="wine-e2e-")
     try:
@@ -268,8 +261,14 @@ def main():
         with open(os.path.join(drive, ROOT, "RUN.BAT"), "wb") as f:
             f.write(b"".join(line + b"\r\n" for line in lines))
 
+        # Wine keeps its server's directory in TMPDIR: inside the scratch
+        # directory it goes when the session is over.
+        os.makedirs(os.path.join(scratch, "tmp"))
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": scratch, "WINEPREFIX": prefix,
+               "TMPDIR": os.path.join(scratch, "tmp"),
                "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=", "LC_ALL": "C"}
+        if opts.wine32:
+            env["WINEARCH"] = "win32"  # a 32-bit prefix, as on 32-bit Windows
         env.update({n.decode("latin-1"): "" for n in inherited})
         log = os.path.join(scratch, "wine.log")
         error = run_wine(wine, wineserver, env, windows_path(ROOT, "RUN.BAT"), opts.timeout, log)

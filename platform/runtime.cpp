@@ -1,10 +1,11 @@
-// windows_runtime.cpp - memcpy, memmove, memset and memcmp, which GCC may call even in freestanding code.
+// runtime.cpp - memcpy, memmove, memset and memcmp for the builds without a C library.
 #include <stddef.h>
 
-// Keeps the compiler from turning these loops back into calls of themselves.
-#define RUNTIME_FUNCTION extern "C" __attribute__((optimize("no-tree-loop-distribute-patterns")))
+// The compiler may call these even in freestanding code (DOS, Windows). GCC would
+// turn their loops back into calls of themselves; the build tells it not to
+// (platform/CMakeLists.txt).
 
-RUNTIME_FUNCTION void *memcpy(void *dst, const void *src, size_t n)
+extern "C" void *memcpy(void *dst, const void *src, size_t n)
 {
     unsigned char *d = static_cast<unsigned char *>(dst);
     const unsigned char *s = static_cast<const unsigned char *>(src);
@@ -13,7 +14,7 @@ RUNTIME_FUNCTION void *memcpy(void *dst, const void *src, size_t n)
     return dst;
 }
 
-RUNTIME_FUNCTION void *memmove(void *dst, const void *src, size_t n)
+extern "C" void *memmove(void *dst, const void *src, size_t n)
 {
     unsigned char *d = static_cast<unsigned char *>(dst);
     const unsigned char *s = static_cast<const unsigned char *>(src);
@@ -27,7 +28,7 @@ RUNTIME_FUNCTION void *memmove(void *dst, const void *src, size_t n)
     return dst;
 }
 
-RUNTIME_FUNCTION void *memset(void *dst, int byte, size_t n)
+extern "C" void *memset(void *dst, int byte, size_t n)
 {
     unsigned char *d = static_cast<unsigned char *>(dst);
     while (n-- != 0)
@@ -35,7 +36,7 @@ RUNTIME_FUNCTION void *memset(void *dst, int byte, size_t n)
     return dst;
 }
 
-RUNTIME_FUNCTION int memcmp(const void *a, const void *b, size_t n)
+extern "C" int memcmp(const void *a, const void *b, size_t n)
 {
     const unsigned char *x = static_cast<const unsigned char *>(a);
     const unsigned char *y = static_cast<const unsigned char *>(b);
