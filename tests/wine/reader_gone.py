@@ -9,7 +9,8 @@ with status 0; a failing device gives the message on standard error and status
 The programs run straight under wine64 in a fresh prefix, so that the pipe is
 the one the host gives.
 
-Usage: reader_gone.py --tabscan tabscan.exe --linepick linepick.exe --unstamped linepick_unstamped.exe
+Usage: reader_gone.py [--wine32] --tabscan tabscan.exe --linepick linepick.exe
+                      --unstamped linepick_unstamped.exe
 """
 import argparse
 import os
@@ -103,15 +104,25 @@ def main():
     ap.add_argument("--tabscan", required=True)
     ap.add_argument("--linepick", required=True)
     ap.add_argument("--unstamped", required=True, help="LINEPICK without its integrity stamp")
+    ap.add_argument("--wine32", action="store_true", help="run 32-bit programs with Wine's 32-bit loader")
     opts = ap.parse_args()
-    wine = next(filter(None, map(shutil.which, ("wine64", "/usr/lib/wine/wine64", "wine"))), None)
-    if wine is None:
-        raise SystemExit("wine64 is needed (Debian package wine64)")
+    if opts.wine32:
+        wines = ("/usr/lib/wine/wine", "/usr/lib/i386-linux-gnu/wine/wine")
+        wineservers = ("/usr/lib/wine/wineserver32", "wineserver")
+    else:
+        wines = ("wine64", "/usr/lib/wine/wine64", "wine")
+        wineservers = ("wineserver", "/usr/lib/wine/wineserver64", "/usr/lib/wine/wineserver")
+    wine = next(filter(None, map(shutil.which, wines)), None)
+    wineserver = next(filter(None, map(shutil.which, wineservers)), None)
+    if wine is None or wineserver is None:
+        raise SystemExit("Wine is needed (Debian packages wine64, and wine32:i386 for --wine32)")
     programs = {"tabscan": os.path.abspath(opts.tabscan), "linepick": os.path.abspath(opts.linepick),
                 "unstamped": os.path.abspath(opts.unstamped)}
     root = tempfile.mkdtemp(prefix="wine-reader-")
     env = dict(os.environ, WINEPREFIX=os.path.join(root, "prefix"), WINEDEBUG="-all",
                WINEDLLOVERRIDES="mscoree,mshtml=")
+    if opts.wine32:
+        env["WINEARCH"] = "win32"  # a 32-bit prefix, as on 32-bit Windows
     failures = 0
     try:
         subprocess.run([wine, "wineboot", "-i"], env=env, capture_output=True, timeout=TIMEOUT)
@@ -124,7 +135,6 @@ def main():
             failures += bool(problems)
         print(f"{len(ROWS) - failures} passed, {failures} failed")
     finally:
-        wineserver = shutil.which("wineserver") or "/usr/lib/wine/wineserver64"
         subprocess.run([wineserver, "-k"], env=env, capture_output=True)
         shutil.rmtree(root, ignore_errors=True)
     return 1 if failures else 0
