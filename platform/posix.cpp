@@ -116,9 +116,10 @@ int sys_create(const char *path)
     if (!map_path(path, mapped, sizeof mapped))
         return NO_HANDLE;
     // Without blocking: a FIFO that nobody reads would hold the open forever. A
+    // terminal, refused below, is not to become the controlling one meanwhile. A
     // symbolic link is followed, also to a target still missing, as the shell's ">"
     // follows it.
-    const int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC;
+    const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     int fd = open(mapped, flags | O_CREAT | O_EXCL, 0666);
     bool made = fd >= 0;
     if (!made) {
