@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
-"""Standard output of the Windows programs that goes away, under Wine: a pipe
-whose reader stops after its first bytes or has gone before the start, and a
-device whose writes fail. As on POSIX: a reader that has gone ends both tools
-quietly, TABSCAN with its files whole and the status of its run, LINEPICK at once
-with status 0; a failing device gives the message on standard error and status
-1, TABSCAN's files whole all the same.
+"""Edges of the host that the Windows programs meet, under Wine, beside the cases.
 
-The programs run straight under wine64 in a fresh prefix, so that the pipe is
-the one the host gives.
+Standard output that goes away: a pipe whose reader stops after its first bytes
+or has gone before the start, and a device whose writes fail. As on POSIX: a
+reader that has gone ends both tools quietly, TABSCAN with its files whole and
+the status of its run, LINEPICK at once with status 0; a failing device gives the
+message on standard error and status 1, TABSCAN's files whole all the same.
 
-Usage: reader_gone.py [--wine32] --tabscan tabscan.exe --linepick linepick.exe
+A program file deeper than MAX_PATH: LINEPICK finds and checks its own file
+there, and searches.
+
+The programs run straight under Wine in a fresh prefix, so that the pipe is the
+one the host gives and the program may lie anywhere.
+
+Usage: host_edges.py [--wine32] --tabscan tabscan.exe --linepick linepick.exe
                       --unstamped linepick_unstamped.exe
 """
 import argparse
@@ -99,6 +103,29 @@ def run_row(row, wine, programs, root, env):
     return problems
 
 
+def run_deep_program(wine, programs, root, env):
+    """LINEPICK run from a directory 305 characters deep (past MAX_PATH on its own)."""
+    deep = os.path.join(root, "deep", *(["P" * 60] * 5))
+    os.makedirs(deep)
+    program = os.path.join(deep, "LINEPICK.EXE")
+    shutil.copy(programs["linepick"], program)
+    work = os.path.join(root, "deep-work")
+    os.makedirs(work)
+    with open(os.path.join(work, "LIST.TXT"), "wb") as f:
+        f.write(b":Header\r\nAnna Kraus\r\nBob\r\n")
+    try:
+        proc = subprocess.run([wine, program, "kraus"], cwd=work, env=dict(env, LINEPICK="LIST.TXT"),
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        return [f"no end within {TIMEOUT} s"]
+    problems = []
+    if proc.returncode != 0:
+        problems.append(f"status {proc.returncode}, expected 0")
+    if proc.stdout != b"\r\n:Header\r\nAnna Kraus\r\n":
+        problems.append(f"standard output {proc.stdout!r}")
+    return problems
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__)
     ap.add_argument("--tabscan", required=True)
@@ -126,14 +153,17 @@ def main():
     failures = 0
     try:
         subprocess.run([wine, "wineboot", "-i"], env=env, capture_output=True, timeout=TIMEOUT)
-        print("standard output that goes away, under Wine")
-        for row in ROWS:
-            problems = run_row(row, wine, programs, root, env)
-            print(("FAIL " if problems else "ok   ") + row[0])
+        print("host edges of the Windows programs, under Wine")
+        rows = [(row[0], lambda row=row: run_row(row, wine, programs, root, env)) for row in ROWS]
+        rows.append(("linepick-program-file-past-max-path",
+                     lambda: run_deep_program(wine, programs, root, env)))
+        for name, run in rows:
+            problems = run()
+            print(("FAIL " if problems else "ok   ") + name)
             for p in problems:
                 print("    " + p)
             failures += bool(problems)
-        print(f"{len(ROWS) - failures} passed, {failures} failed")
+        print(f"{len(rows) - failures} passed, {failures} failed")
     finally:
         subprocess.run([wineserver, "-k"], env=env, capture_output=True)
         shutil.rmtree(root, ignore_errors=True)
