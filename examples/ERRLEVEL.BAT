@@ -21,10 +21,12 @@ echo TABSCAN failed: MV is not set, NETDIR.TAB cannot be read or is corrupted,
 echo or LM.NEW cannot be written.
 goto search
 :tab_report
-echo TABSCAN could not create the host report file; LM.NEW is left empty.
+echo TABSCAN could not create or write the host report file. LM.NEW is empty
+echo when the report file could not be created, and holds the users read up to
+echo the failure when it could not be written.
 goto search
 :tab_stdout
-echo TABSCAN could not write its standard output.
+echo TABSCAN could not write its standard output; the report and LM.NEW are whole.
 goto search
 :tab_crash
 echo TABSCAN stopped on a processor fault or for lack of memory.

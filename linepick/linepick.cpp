@@ -30,6 +30,8 @@ int tool_main(int argc, char **argv)
 {
     stdout_error_message = "Error:  Could not write standard output\n";
     if (!program_file_intact(sys_program_path())) {
+        // Status 2 also when the message cannot be written, for IF ERRORLEVEL 2.
+        out_hold_failure();
         out_printf("Error:  LINEPICK has been altered or damaged.\n");
         return STATUS_DAMAGED;
     }

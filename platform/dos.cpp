@@ -160,6 +160,12 @@ bool sys_write(int handle, const void *buf, unsigned n)
     return true;
 }
 
+// DOS pipes are files that the shell writes in full before the reader starts.
+bool sys_reader_gone()
+{
+    return false;
+}
+
 bool sys_rewind(int handle)
 {
     Regs r{0x4200, static_cast<uint16_t>(handle), 0, 0};
@@ -181,6 +187,20 @@ bool sys_is_char_device(int handle)
 {
     Regs r{0x4400, static_cast<uint16_t>(handle), 0, 0};
     return int21(r) && (r.dx & 0x80u) != 0;
+}
+
+void sys_drop_typed_line(int handle, bool after_cr)
+{
+    // The console (bit 0: its input) ends a typed line with CR; DOSBox adds the LF
+    // only when the read has room for it, so a CR read alone ends the line. The
+    // rest would stay in DOS's buffer, and the shell would read it as its next
+    // command (seen in DOSBox).
+    Regs r{0x4400, static_cast<uint16_t>(handle), 0, 0};
+    if (after_cr || !int21(r) || (r.dx & 0x81u) != 0x81u)
+        return;
+    char c = 0;
+    while (c != '\r' && c != '\n' && sys_read(handle, &c, 1) == 1) {
+    }
 }
 
 const char *sys_program_path()

@@ -6,6 +6,9 @@ constexpr unsigned OUTPUT_FILE_BUFFER_SIZE = 2048; // each of TABSCAN's two outp
 constexpr unsigned NETDIR_BLOCK_SIZE = 4096;       // TABSCAN's blocks of NETDIR.TAB
 constexpr unsigned LIST_BUFFER_SIZE = 4096;        // LINEPICK's blocks of the list
 
+// TABSCAN's path of NETDIR.TAB and its zero byte: 127 characters, as DOS holds it.
+constexpr unsigned NETDIR_PATH_SIZE = 128;
+
 // Code, data, stack and the copy of the environment share the segment with the
 // buffers. The budget, in bytes, with what the programs take now:
 //   program segment prefix                        256

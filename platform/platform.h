@@ -12,8 +12,10 @@ constexpr int NO_HANDLE = -1;
 int sys_open_read(const char *path);
 
 // Creates a file for writing, or empties an existing one, which keeps its
-// attributes. A read-only file, a directory and, where the system has them, a
-// device name (NUL, CON) are not opened. Returns the handle, or NO_HANDLE.
+// attributes. A read-only file and anything but a regular file (a directory, a
+// FIFO, a socket, a device or a device name such as NUL and CON) are not opened,
+// and the open never waits. A symbolic link is followed, also to a missing
+// target, which is then made. Returns the handle, or NO_HANDLE.
 int sys_create(const char *path);
 
 // Reads up to n bytes. Returns the count, 0 at the end of the file, -1 on a failure.
@@ -21,6 +23,11 @@ int sys_read(int handle, void *buf, unsigned n);
 
 // Writes all n bytes. Returns false when they could not all be written.
 bool sys_write(int handle, const void *buf, unsigned n);
+
+// Whether the last sys_write that failed met a pipe whose reader has gone (EPIPE;
+// ERROR_NO_DATA, ERROR_BROKEN_PIPE or ERROR_PIPE_NOT_CONNECTED on Windows): the
+// reader's choice, not a fault.
+bool sys_reader_gone();
 
 // Sets the position back to the start of the file. Returns false on a failure.
 bool sys_rewind(int handle);
@@ -34,6 +41,13 @@ const char *sys_getenv(const char *name);
 
 // Whether the handle is a character device: a console, a printer, the null device.
 bool sys_is_char_device(int handle);
+
+// When the handle is a terminal the user types at (a tty on POSIX, the console on
+// DOS and Windows), reads and drops the rest of the line being read there, through
+// its line end: left in the terminal, it would go to the shell as a command. Lines
+// typed ahead stay; a file, a pipe or another device is left as it is. after_cr:
+// the last character read was a CR, with which the DOS console ends a line.
+void sys_drop_typed_line(int handle, bool after_cr);
 
 // The path of the running program's own file, or nullptr when the system does not tell.
 const char *sys_program_path();

@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -114,19 +115,31 @@ int sys_create(const char *path)
     char mapped[PATH_MAX];
     if (!map_path(path, mapped, sizeof mapped))
         return NO_HANDLE;
-    int fd = open(mapped, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0)
-        return fd;
-    if (errno != EEXIST)
-        return NO_HANDLE;
-    // An existing file is emptied only after it proved writable: a file without any
-    // write permission bit counts as read-only, for root as well, as on DOS.
-    fd = open(mapped, O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return NO_HANDLE;
+    // Without blocking: a FIFO that nobody reads would hold the open forever. A
+    // terminal, refused below, is not to become the controlling one meanwhile. A
+    // symbolic link is followed, also to a target still missing, as the shell's ">"
+    // follows it.
+    const int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = open(mapped, flags | O_CREAT | O_EXCL, 0666);
+    bool made = fd >= 0;
+    if (!made) {
+        if (errno != EEXIST)
+            return NO_HANDLE;
+        fd = open(mapped, flags);
+        if (fd < 0 && errno == ENOENT) { // a link to a missing file: made through it
+            fd = open(mapped, flags | O_CREAT, 0666);
+            made = true;
+        }
+        if (fd < 0)
+            return NO_HANDLE;
+    }
+    // Only a regular file keeps what is written: a FIFO, a socket or a device would
+    // pass it on or lose it. An existing file is emptied only after it proved
+    // writable: a file without any write permission bit counts as read-only, for
+    // root as well, as on DOS.
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0 ||
-        (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (!made && (st.st_mode & 0222) == 0) ||
+        (!made && ftruncate(fd, 0) != 0) || fcntl(fd, F_SETFL, 0) != 0) { // blocking again
         close(fd);
         return NO_HANDLE;
     }
@@ -144,6 +157,10 @@ int sys_read(int handle, void *buf, unsigned n)
     return got < 0 ? -1 : static_cast<int>(got);
 }
 
+namespace {
+bool reader_gone = false;
+} // namespace
+
 bool sys_write(int handle, const void *buf, unsigned n)
 {
     const char *p = static_cast<const char *>(buf);
@@ -151,12 +168,19 @@ bool sys_write(int handle, const void *buf, unsigned n)
         ssize_t done = write(handle, p, n);
         if (done < 0 && errno == EINTR)
             continue;
-        if (done <= 0)
+        if (done <= 0) {
+            reader_gone = done < 0 && errno == EPIPE;
             return false;
+        }
         p += done;
         n -= static_cast<unsigned>(done);
     }
     return true;
+}
+
+bool sys_reader_gone()
+{
+    return reader_gone;
 }
 
 bool sys_rewind(int handle)
@@ -183,6 +207,25 @@ bool sys_is_char_device(int handle)
 {
     struct stat st;
     return fstat(handle, &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+void sys_drop_typed_line(int handle, bool)
+{
+    if (isatty(handle) != 1)
+        return;
+    // The terminal hands over whole lines, so the rest of the line is there to be
+    // read; a line ended by Ctrl-D without a line end leaves nothing to wait for.
+    for (;;) {
+        pollfd p = {handle, POLLIN, 0};
+        if (poll(&p, 1, 0) != 1)
+            return;
+        char c;
+        ssize_t got = read(handle, &c, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0 || c == '\n')
+            return;
+    }
 }
 
 const char *sys_program_path()

@@ -17,8 +17,11 @@ int main(int argc, char **argv)
         if (fcntl(h, F_GETFD) < 0)
             open("/dev/null", O_RDONLY); // the lowest free number: h
 
-    // A closed pipe on standard output is then a failed write, reported like any other.
+    // A pipe whose reader has gone and a file-size limit (ulimit -f) are then failed
+    // writes (EPIPE, EFBIG) that the tools report or act on, instead of signals
+    // that would end the run with the files half written.
     signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
     stream_start();
     run_exit(tool_main(argc, argv));
 }

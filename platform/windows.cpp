@@ -43,11 +43,54 @@ int add_handle(HANDLE h)
     return NO_HANDLE;
 }
 
+// The longest path the system takes, in UTF-16 units with the zero: 32,767
+// characters in the long form, a few more for its prefix.
+constexpr unsigned LONG_PATH_SIZE = 32768 + 8;
+
+// The path as the system's wide functions take it, converted from the OEM code
+// page in which the tools hold it. A path that passes MAX_PATH, as given or in its
+// full form, goes in the long form: "\\?\" and the full path ("\\?\UNC\" for a
+// share), which the system takes up to 32,767 characters. Any other goes as it
+// stands, so that its meaning (relative parts, device names such as NUL) stays
+// the system's own. The text lasts until the next call; nullptr when the path
+// cannot be converted or is too long.
+const wchar_t *system_path(const char *path)
+{
+    static wchar_t wide[LONG_PATH_SIZE];
+    static wchar_t full[LONG_PATH_SIZE];
+    int given = MultiByteToWideChar(CP_OEMCP, 0, path, -1, wide, static_cast<int>(LONG_PATH_SIZE));
+    if (given == 0)
+        return nullptr;
+    wchar_t *p = full + 8; // room for the prefix
+    DWORD n = GetFullPathNameW(wide, LONG_PATH_SIZE - 8, p, nullptr);
+    if (n == 0 || n >= LONG_PATH_SIZE - 8)
+        return n == 0 ? wide : nullptr; // the system's own failure comes with the open
+    if (n < MAX_PATH && given <= MAX_PATH)
+        return wide;
+    if (p[0] == '\\' && p[1] == '\\') {
+        if (p[2] == '?' || p[2] == '.') // already the long form, or a device
+            return p;
+        p -= 6; // \\server\share becomes \\?\UNC\server\share
+        const wchar_t unc[] = L"\\\\?\\UNC";
+        for (unsigned i = 0; i < 7; ++i)
+            p[i] = unc[i];
+        return p;
+    }
+    p -= 4;
+    p[0] = '\\';
+    p[1] = '\\';
+    p[2] = '?';
+    p[3] = '\\';
+    return p;
+}
 } // namespace
 
 int sys_open_read(const char *path)
 {
-    return add_handle(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    const wchar_t *name = system_path(path);
+    if (name == nullptr)
+        return NO_HANDLE;
+    return add_handle(CreateFileW(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
@@ -57,10 +100,13 @@ int sys_create(const char *path)
     // would replace them, and refuses hidden files); the file is then emptied.
     // The sharing is the one the C runtime's fopen gives. The attribute test
     // refuses a read-only file also where the system would let its owner write it.
-    DWORD attributes = GetFileAttributesA(path);
+    const wchar_t *name = system_path(path);
+    if (name == nullptr)
+        return NO_HANDLE;
+    DWORD attributes = GetFileAttributesW(name);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
         return NO_HANDLE;
-    HANDLE h = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    HANDLE h = CreateFileW(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return NO_HANDLE;
@@ -81,12 +127,34 @@ int sys_read(int handle, void *buf, unsigned n)
     return static_cast<int>(count);
 }
 
+namespace {
+bool reader_gone = false;
+} // namespace
+
 bool sys_write(int handle, const void *buf, unsigned n)
 {
-    DWORD count = 0;
-    if (n == 0)
-        return true;
-    return WriteFile(win_handle(handle), buf, n, &count, nullptr) && count == n;
+    // A pipe may take part of the bytes; the rest goes in the next call.
+    const char *p = static_cast<const char *>(buf);
+    HANDLE h = win_handle(handle);
+    while (n > 0) {
+        DWORD count = 0;
+        BOOL written = WriteFile(h, p, n, &count, nullptr);
+        if (!written || count == 0) {
+            // Wine gives ERROR_PIPE_NOT_CONNECTED for a pipe whose reader has closed it.
+            DWORD error = written ? 0 : GetLastError();
+            reader_gone = error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE ||
+                          error == ERROR_PIPE_NOT_CONNECTED;
+            return false;
+        }
+        p += count;
+        n -= static_cast<unsigned>(count);
+    }
+    return true;
+}
+
+bool sys_reader_gone()
+{
+    return reader_gone;
 }
 
 bool sys_rewind(int handle)
@@ -105,6 +173,20 @@ bool sys_close(int handle)
 bool sys_is_char_device(int handle)
 {
     return GetFileType(win_handle(handle)) == FILE_TYPE_CHAR;
+}
+
+void sys_drop_typed_line(int handle, bool)
+{
+    // The console hands over the line once Enter is pressed: the rest of it, its
+    // CR LF included, is there to be read.
+    HANDLE h = win_handle(handle);
+    DWORD mode;
+    if (GetConsoleMode(h, &mode) == 0)
+        return;
+    char c = 0;
+    DWORD count = 0;
+    while (c != '\n' && ReadFile(h, &c, 1, &count, nullptr) && count == 1) {
+    }
 }
 
 int to_dos_code_page(const wchar_t *text, int length, char *out, int size)
@@ -154,9 +236,13 @@ const char *sys_getenv(const char *name)
 
 const char *sys_program_path()
 {
-    static char path[MAX_PATH + 1];
-    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    return length == 0 || length >= sizeof path ? nullptr : path;
+    // Of any length the system allows, in the code page of the paths sys_open_read takes.
+    static wchar_t wide[LONG_PATH_SIZE];
+    static char path[LONG_PATH_SIZE * 3];
+    DWORD length = GetModuleFileNameW(nullptr, wide, LONG_PATH_SIZE);
+    if (length == 0 || length >= LONG_PATH_SIZE)
+        return nullptr;
+    return to_dos_code_page(wide, -1, path, sizeof path) == 0 ? nullptr : path;
 }
 
 void sys_exit(int status)

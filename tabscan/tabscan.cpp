@@ -12,10 +12,8 @@ namespace {
 // NETDIR.TAB under the MHS root; MV names the root, backslash included.
 const char NETDIR_PATH[] = "MHS\\MAIL\\PUBLIC\\NETDIR.TAB";
 
-// The path as DOS holds it: at most 127 characters.
-constexpr unsigned PATH_SIZE = 128;
-
-char path[PATH_SIZE];
+// As long as the platform opens paths (buffer_sizes.h).
+char path[NETDIR_PATH_SIZE];
 char host_name[HOST_NAME_SIZE];
 char report_name[REPORT_NAME_SIZE];
 
@@ -58,6 +56,9 @@ int open_failed(const char *mv)
 
 int tool_main(int argc, char **argv)
 {
+    // The console only shows progress; the files are the work, and are finished
+    // whatever becomes of standard output.
+    out_hold_failure();
     stdout_error_message = "Error: Could not write standard output\n";
     mem_copy(host_name, "Unknown", sizeof "Unknown");
     if (wants_usage(argc, argv))
@@ -70,7 +71,7 @@ int tool_main(int argc, char **argv)
         return STATUS_FAILED;
     }
     unsigned mv_len = str_len(mv);
-    if (mv_len > PATH_SIZE - sizeof NETDIR_PATH)
+    if (mv_len > NETDIR_PATH_SIZE - sizeof NETDIR_PATH)
         return open_failed(mv);
     mem_copy(path, mv, mv_len);
     mem_copy(path + mv_len, NETDIR_PATH, sizeof NETDIR_PATH);

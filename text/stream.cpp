@@ -44,6 +44,7 @@ void init(Stream *s, int handle, bool writing, unsigned char *buf, unsigned size
     s->cr_held = false;
     s->ended = false;
     s->failed = false;
+    s->reader_gone = false;
 }
 
 // Refills the buffer with translated text. A CR at the end of a fill is held back
@@ -88,11 +89,18 @@ bool fill(Stream *s)
     return true;
 }
 
+void write_handle(Stream *s, const void *p, unsigned n)
+{
+    if (n > 0 && !s->failed && !sys_write(s->handle, p, n)) {
+        s->failed = true;
+        s->reader_gone = sys_reader_gone();
+    }
+}
+
 // Hands the buffer's bytes to the system as they stand.
 bool write_out(Stream *s)
 {
-    if (s->len > 0 && !s->failed && !sys_write(s->handle, s->buf, s->len))
-        s->failed = true;
+    write_handle(s, s->buf, s->len);
     s->len = 0;
     return !s->failed;
 }
@@ -100,8 +108,7 @@ bool write_out(Stream *s)
 void put_raw(Stream *s, const char *p, unsigned n)
 {
     if (s->size == 0) {
-        if (n > 0 && !s->failed && !sys_write(s->handle, p, n))
-            s->failed = true;
+        write_handle(s, p, n);
         return;
     }
     while (n > 0 && !s->failed) {
@@ -134,15 +141,38 @@ void write_out_files()
         }
 }
 
-[[noreturn]] void stdout_failed()
+// The statuses both tools give: the run was done, the usage screen was shown,
+// standard output could not be written.
+constexpr int STATUS_DONE = 0;
+constexpr int STATUS_USAGE = 9;
+constexpr int STATUS_NO_STDOUT = 1;
+
+bool hold_stdout_failure = false;
+
+[[noreturn]] void end_run(int status)
 {
     write_out_files();
-    unsigned char buf[256];
-    Stream err;
-    init(&err, STDERR_HANDLE, true, buf, sizeof buf);
-    stream_write(&err, stdout_error_message, str_len(stdout_error_message));
-    write_out(&err);
-    sys_exit(1);
+    write_out(&std_out);
+    if (std_out.failed && !std_out.reader_gone) {
+        unsigned char buf[256];
+        Stream err;
+        init(&err, STDERR_HANDLE, true, buf, sizeof buf);
+        stream_write(&err, stdout_error_message, str_len(stdout_error_message));
+        write_out(&err);
+        if (status == STATUS_DONE || status == STATUS_USAGE)
+            status = STATUS_NO_STDOUT;
+    }
+    sys_exit(status);
+}
+
+// After each print: what a character device shows is written out at once, and a
+// failure ends the run unless the tool holds it.
+void out_printed()
+{
+    if (std_out.flush_each_call)
+        write_out(&std_out);
+    if (std_out.failed && !hold_stdout_failure)
+        end_run(STATUS_DONE);
 }
 
 } // namespace
@@ -272,19 +302,18 @@ void out_printf(const char *fmt, ...)
     va_start(ap, fmt);
     format_v(stream_sink, &std_out, fmt, ap);
     va_end(ap);
-    if (std_out.flush_each_call)
-        write_out(&std_out);
-    if (std_out.failed)
-        stdout_failed();
+    out_printed();
 }
 
 void out_write(const void *bytes, unsigned n)
 {
     put_raw(&std_out, static_cast<const char *>(bytes), n);
-    if (std_out.flush_each_call)
-        write_out(&std_out);
-    if (std_out.failed)
-        stdout_failed();
+    out_printed();
+}
+
+void out_hold_failure()
+{
+    hold_stdout_failure = true;
 }
 
 void out_write_large(const void *bytes, unsigned n)
@@ -293,16 +322,12 @@ void out_write_large(const void *bytes, unsigned n)
         out_write(bytes, n);
         return;
     }
-    if (write_out(&std_out) && !sys_write(std_out.handle, bytes, n))
-        std_out.failed = true;
-    if (std_out.failed)
-        stdout_failed();
+    write_out(&std_out);
+    write_handle(&std_out, bytes, n);
+    out_printed();
 }
 
 void run_exit(int status)
 {
-    write_out_files();
-    if (!write_out(&std_out))
-        stdout_failed();
-    sys_exit(status);
+    end_run(status);
 }

@@ -15,6 +15,7 @@ struct Stream {
     bool cr_held;         // reading: a CR ended the last fill, its LF may follow
     bool ended;           // reading: end of file or Ctrl-Z seen
     bool failed;          // a read or write failed
+    bool reader_gone;     // writing: the failure met a pipe whose reader has gone
 };
 
 // Standard output, set up by the platform's start-up before tool_main.
@@ -68,8 +69,8 @@ bool stream_flush(Stream *s);
 // earlier write or the close failed.
 bool stream_close(Stream *s);
 
-// Prints on standard output. When standard output cannot be written, writes
-// stdout_error_message to standard error and ends the run with status 1.
+// Prints on standard output. When standard output cannot be written, the run
+// ends at once, as run_exit(0) ends it, unless out_hold_failure was called.
 void out_printf(const char *fmt, ...) FORMAT_CHECK(1, 2);
 
 // Writes n bytes on standard output as they stand, without turning LF into
@@ -80,6 +81,15 @@ void out_write(const void *bytes, unsigned n);
 // to the system straight from where they are, behind what the buffer holds.
 void out_write_large(const void *bytes, unsigned n);
 
+// From now on a failure of standard output does not end the run: what is printed
+// after it is dropped, and run_exit acts on the failure. For a run whose files
+// are its work, which the console going away must not cut short.
+void out_hold_failure();
+
 // Ends the run: writes out every stream still open for writing, standard output
-// last, and ends the process with the status.
+// last, and ends the process with the status. When standard output could not be
+// written, a pipe whose reader has gone ends the run quietly, with the status as
+// given; any other failure writes stdout_error_message to standard error and
+// turns status 0 (done) and 9 (the usage screen shown) into 1, while a failure
+// status stays as it is, so that a batch file's IF ERRORLEVEL still sees it.
 [[noreturn]] void run_exit(int status);

@@ -204,9 +204,20 @@ TEST_F(StreamTest, FullDeviceFailsTheClose)
 {
     unsigned char buf[64];
     Stream s;
-    ASSERT_TRUE(stream_create(&s, "/dev/full", buf, sizeof buf));
+    int fd = open("/dev/full", O_WRONLY);
+    ASSERT_GE(fd, 0);
+    stream_attach(&s, fd, true, buf, sizeof buf);
     EXPECT_TRUE(stream_write(&s, "x\n", 2));
     EXPECT_FALSE(stream_close(&s));
+}
+
+// A device keeps nothing of what is written: it is not created as an output file.
+TEST_F(StreamTest, CreateRefusesADevice)
+{
+    unsigned char buf[64];
+    Stream s;
+    EXPECT_FALSE(stream_create(&s, "/dev/full", buf, sizeof buf));
+    EXPECT_FALSE(stream_create(&s, "/dev/null", buf, sizeof buf));
 }
 
 // Standard output on the file or device at out_path, for a run in a death test.
@@ -286,7 +297,7 @@ const char STDOUT_ERROR[] = "test: standard output cannot be written\n";
     _exit(97);
 }
 
-[[noreturn]] void run_into_closed_pipe()
+[[noreturn]] void run_into_closed_pipe(int status)
 {
     signal(SIGPIPE, SIG_IGN);
     int fds[2];
@@ -296,7 +307,23 @@ const char STDOUT_ERROR[] = "test: standard output cannot be written\n";
     stdout_error_message = STDOUT_ERROR;
     stream_start();
     out_printf("lost\n");
-    run_exit(0);
+    run_exit(status);
+}
+
+// With the failure held, printing goes on after it, and the run ends with status.
+[[noreturn]] void run_on_full_device_held(const char *file, int status)
+{
+    stdout_error_message = STDOUT_ERROR;
+    start_stdout_on("/dev/full");
+    out_hold_failure();
+    static unsigned char buf[64];
+    static Stream s;
+    if (!stream_create(&s, file, buf, sizeof buf))
+        _exit(98);
+    out_printf("lost\n");
+    stream_printf(&s, "written after the failure\n");
+    out_printf("lost too\n");
+    run_exit(status);
 }
 
 // When standard output fails, the run ends with status 1 and the message on
@@ -308,12 +335,34 @@ TEST_F(StreamTest, UnwritableStandardOutputEndsWithStatusOne)
     EXPECT_EXIT(run_on_full_device(a.c_str()), ::testing::ExitedWithCode(1),
                 "^test: standard output cannot be written\r\n$");
     EXPECT_EQ(read_file(a), "kept\r\n");
-    // Buffered into a pipe nobody reads: the failure shows at the end of the run.
-    EXPECT_EXIT(run_into_closed_pipe(), ::testing::ExitedWithCode(1),
-                "standard output cannot be written");
     // Before a tool has handed over its line, the failure ends the run silently.
     EXPECT_EXIT(run_on_full_device(a.c_str(), false), ::testing::ExitedWithCode(1), "^$");
     EXPECT_EQ(read_file(a), "kept\r\n");
+}
+
+// A pipe whose reader has gone is the reader's choice: the run ends quietly, with
+// its own status. Buffered, the failure shows at the end of the run.
+TEST_F(StreamTest, ReaderGoneEndsQuietlyWithTheRunsStatus)
+{
+    EXPECT_EXIT(run_into_closed_pipe(0), ::testing::ExitedWithCode(0), "^$");
+    EXPECT_EXIT(run_into_closed_pipe(6), ::testing::ExitedWithCode(6), "^$");
+}
+
+// Held, the failure lets the run go on; at its end, done and usage become status 1,
+// a failure status stays, and the message comes either way.
+TEST_F(StreamTest, HeldFailureEndsWithTheRunsFailureStatus)
+{
+    std::string a = path("A.TXT");
+    const struct {
+        int given, ends;
+    } rows[] = {{0, 1}, {9, 1}, {2, 2}, {6, 6}, {8, 8}};
+    for (auto row : rows) {
+        EXPECT_EXIT(run_on_full_device_held(a.c_str(), row.given),
+                    ::testing::ExitedWithCode(row.ends),
+                    "^test: standard output cannot be written\r\n$")
+            << "status " << row.given;
+        EXPECT_EQ(read_file(a), "written after the failure\r\n");
+    }
 }
 
 } // namespace

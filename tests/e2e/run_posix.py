@@ -46,7 +46,8 @@ def program_for(case, programs, unstamped, scratch):
 def limits(case):
     def apply():
         if case.fsize is not None:
-            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            # The signal as a user's shell leaves it: the programs must ignore it themselves.
+            signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
             resource.setrlimit(resource.RLIMIT_FSIZE, (case.fsize, case.fsize))
     return apply
 

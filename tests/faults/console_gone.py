@@ -1,0 +1,156 @@
+#!/usr/bin/env python3
+"""Standard output that goes away while the tools run: a pipe whose reader stops
+after the first line (`tabscan | head -1`) or has gone before the start, and a
+full device (`>/dev/full`).
+
+The console only shows TABSCAN's progress: its files are written whole whatever
+becomes of it. A reader that has gone is the reader's choice: both tools end
+quietly, TABSCAN with the status its run would have had, LINEPICK at once with
+status 0, before it reads the rest of its list. A full device is a failure: the
+message on standard error, status 1, or the failure status the run has anyway.
+
+Usage: console_gone.py --tabscan PATH --linepick PATH --unstamped PATH
+"""
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import harness  # noqa: E402
+import models  # noqa: E402
+from records import host, local, remote  # noqa: E402
+
+# 20,000 hosts: a console text of about 400 KB, more than a pipe and the standard
+# output buffer hold, and files of several MB.
+TAB = b"".join(host(name=b"H%05d" % i) + local(b"U%05d" % i, b"Local %d" % i)
+               + remote(b"R%05d" % i, b"Remote %d" % i, b"FAR") for i in range(20000))
+CONSOLE, REPORT_NAME, REPORT, USERS = models.tabscan(TAB)
+REPORT_NAME = os.fsdecode(REPORT_NAME)
+MESSAGE = b"Could not write standard output"
+TIMEOUT = 60
+# LINEPICK's list: matching lines written into a FIFO for as long as it reads.
+LIST_LINE = b"Anna Kraus " + b"x" * 100 + b"\r\n"
+LIST_LINES = 500000  # about 56 MB, far more than LINEPICK reads before it stops
+
+# name, tool, standard output ("first-line": the reader stops after its first
+# line; "gone": closed before the start; "full": /dev/full), what is set up
+# ("report-dir": the host report file's name taken by a directory), status,
+# whether the message must be on standard error
+ROWS = [
+    ("tabscan-reader-stops-after-first-line", "tabscan", "first-line", None, 0, False),
+    ("tabscan-reader-gone-before-start", "tabscan", "gone", None, 0, False),
+    ("tabscan-full-device", "tabscan", "full", None, 1, True),
+    ("tabscan-reader-gone-and-report-not-created", "tabscan", "gone", "report-dir", 6, False),
+    ("tabscan-full-device-and-report-not-created", "tabscan", "full", "report-dir", 6, True),
+    ("linepick-reader-stops-after-first-line", "linepick", "first-line", None, 0, False),
+    ("linepick-reader-gone-before-start", "linepick", "gone", None, 0, False),
+    ("linepick-damaged-reader-gone", "unstamped", "gone", None, 2, False),
+]
+
+
+def feed(path, result):
+    """Writes the list into the FIFO until all is written or the reader has gone."""
+    written = 0
+    try:
+        with open(path, "wb") as f:
+            for _ in range(LIST_LINES):
+                f.write(LIST_LINE)
+                written += 1
+    except BrokenPipeError:
+        pass
+    result.append(written)
+
+
+def run_row(row, programs, root):
+    name, tool, stdout, setup, status, message = row
+    work = os.path.join(root, name)
+    os.makedirs(os.path.join(work, "R", "MHS", "MAIL", "PUBLIC"))
+    with open(os.path.join(work, "R", "MHS", "MAIL", "PUBLIC", "NETDIR.TAB"), "wb") as f:
+        f.write(TAB)
+    if setup == "report-dir":
+        os.mkdir(os.path.join(work, REPORT_NAME))
+    fed = []
+    feeder = None
+    if tool != "tabscan":
+        os.mkfifo(os.path.join(work, "LIST.TXT"))
+        feeder = threading.Thread(target=feed, args=(os.path.join(work, "LIST.TXT"), fed), daemon=True)
+        feeder.start()
+    env = {"MV": "R\\", "LINEPICK": "LIST.TXT"}
+    argv = [programs[tool]] + ([] if tool == "tabscan" else ["kraus"])
+    problems = []
+    with open(os.path.join(work, "..", name + ".err"), "w+b") as err:
+        if stdout == "first-line":
+            proc = subprocess.Popen(argv, cwd=work, env=env, stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.PIPE, stderr=err)
+            first = proc.stdout.readline()
+            proc.stdout.close()
+            if not first:
+                problems.append("no first line")
+        elif stdout == "gone":
+            r, w = os.pipe()
+            os.close(r)
+            proc = subprocess.Popen(argv, cwd=work, env=env, stdin=subprocess.DEVNULL, stdout=w, stderr=err)
+            os.close(w)
+        else:
+            with open("/dev/full", "wb") as full:
+                proc = subprocess.Popen(argv, cwd=work, env=env, stdin=subprocess.DEVNULL,
+                                        stdout=full, stderr=err)
+        try:
+            proc.wait(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+            problems.append(f"no end within {TIMEOUT} s")
+        if feeder is not None:
+            if proc.returncode is not None and feeder.is_alive():
+                # A program that ended without opening the list leaves the feeder waiting.
+                os.close(os.open(os.path.join(work, "LIST.TXT"), os.O_RDONLY | os.O_NONBLOCK))
+            feeder.join(TIMEOUT)
+        err.seek(0)
+        stderr = err.read()
+    if proc.returncode != status:
+        problems.append(f"status {proc.returncode}, expected {status}")
+    if harness.sanitizer_report(stderr):
+        problems.append(f"sanitizer report: {stderr[:2000]!r}")
+    elif message and MESSAGE not in stderr:
+        problems.append(f"standard error {stderr!r}, no message")
+    elif not message and stderr:
+        problems.append(f"standard error {stderr!r}, expected nothing")
+    if tool == "tabscan":
+        # A host report file that cannot be created leaves LM.NEW behind empty.
+        expected = {"LM.NEW": b""} if setup == "report-dir" else {"LM.NEW": USERS, REPORT_NAME: REPORT}
+        for file_name, content in expected.items():
+            path = os.path.join(work, file_name)
+            if not os.path.isfile(path):
+                problems.append(f"{file_name} missing")
+                continue
+            with open(path, "rb") as f:
+                actual = f.read()
+            if actual != content:
+                problems.append(f"{file_name} holds {len(actual)} bytes, expected {len(content)}")
+    elif tool == "linepick" and fed and fed[0] >= LIST_LINES:
+        problems.append("LINEPICK read the whole list after its reader had gone")
+    return problems
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__)
+    ap.add_argument("--tabscan", required=True)
+    ap.add_argument("--linepick", required=True)
+    ap.add_argument("--unstamped", required=True, help="LINEPICK without its integrity stamp")
+    opts = ap.parse_args()
+    programs = {"tabscan": os.path.abspath(opts.tabscan), "linepick": os.path.abspath(opts.linepick),
+                "unstamped": os.path.abspath(opts.unstamped)}
+    table = harness.Table("standard output that goes away")
+    with tempfile.TemporaryDirectory(prefix="fault-console-") as root:
+        for row in ROWS:
+            table.row(row[0], run_row(row, programs, root))
+    return table.exit_status()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,174 @@
+#!/usr/bin/env python3
+"""Edges of the host that the Windows programs meet, under Wine, beside the cases.
+
+Standard output that goes away: a pipe whose reader stops after its first bytes
+or has gone before the start, and a device whose writes fail. As on POSIX: a
+reader that has gone ends both tools quietly, TABSCAN with its files whole and
+the status of its run, LINEPICK at once with status 0; a failing device gives the
+message on standard error and status 1, TABSCAN's files whole all the same.
+
+A program file deeper than MAX_PATH: LINEPICK finds and checks its own file
+there, and searches.
+
+The programs run straight under Wine in a fresh prefix, so that the pipe is the
+one the host gives and the program may lie anywhere.
+
+Usage: host_edges.py [--wine32] --tabscan tabscan.exe --linepick linepick.exe
+                      --unstamped linepick_unstamped.exe
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+sys.path.insert(0, os.path.join(HERE, "..", "faults"))
+import models  # noqa: E402
+from records import host, local, remote  # noqa: E402
+
+TAB = b"".join(host(name=b"H%05d" % i) + local(b"U%05d" % i, b"Local %d" % i)
+               + remote(b"R%05d" % i, b"Remote %d" % i, b"FAR") for i in range(20000))
+CONSOLE, REPORT_NAME, REPORT, USERS = models.tabscan(TAB)
+REPORT_NAME = os.fsdecode(REPORT_NAME)
+LIST = (b"Anna Kraus " + b"x" * 100 + b"\r\n") * 200000
+MESSAGE = b"Could not write standard output"
+TIMEOUT = 120
+
+# name, tool, standard output ("first-bytes", "gone" or "full"), status, message on
+# standard error
+ROWS = [
+    ("tabscan-reader-stops-after-first-bytes", "tabscan", "first-bytes", 0, False),
+    ("tabscan-reader-gone-before-start", "tabscan", "gone", 0, False),
+    ("tabscan-failing-device", "tabscan", "full", 1, True),
+    ("linepick-reader-stops-after-first-bytes", "linepick", "first-bytes", 0, False),
+    ("linepick-reader-gone-before-start", "linepick", "gone", 0, False),
+    ("linepick-damaged-reader-gone", "unstamped", "gone", 2, False),
+]
+
+
+def run_row(row, wine, programs, root, env):
+    name, tool, stdout, status, message = row
+    work = os.path.join(root, name)
+    os.makedirs(os.path.join(work, "R", "MHS", "MAIL", "PUBLIC"))
+    with open(os.path.join(work, "R", "MHS", "MAIL", "PUBLIC", "NETDIR.TAB"), "wb") as f:
+        f.write(TAB)
+    with open(os.path.join(work, "LIST.TXT"), "wb") as f:
+        f.write(LIST)
+    argv = [wine, programs[tool]] + ([] if tool == "tabscan" else ["kraus"])
+    env = dict(env, MV="R\\", LINEPICK="LIST.TXT")
+    problems = []
+    with open(os.path.join(root, name + ".err"), "w+b") as err:
+        if stdout == "first-bytes":
+            proc = subprocess.Popen(argv, cwd=work, env=env, stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.PIPE, stderr=err)
+            if not proc.stdout.read(100):
+                problems.append("no output")
+            proc.stdout.close()
+        elif stdout == "gone":
+            r, w = os.pipe()
+            os.close(r)
+            proc = subprocess.Popen(argv, cwd=work, env=env, stdin=subprocess.DEVNULL, stdout=w, stderr=err)
+            os.close(w)
+        else:
+            with open("/dev/full", "wb") as full:
+                proc = subprocess.Popen(argv, cwd=work, env=env, stdin=subprocess.DEVNULL,
+                                        stdout=full, stderr=err)
+        try:
+            proc.wait(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+            return [f"no end within {TIMEOUT} s"]
+        err.seek(0)
+        stderr = err.read()
+    if proc.returncode != status:
+        problems.append(f"status {proc.returncode}, expected {status}")
+    if message and MESSAGE not in stderr:
+        problems.append(f"standard error {stderr!r}, no message")
+    elif not message and stderr:
+        problems.append(f"standard error {stderr!r}, expected nothing")
+    if tool == "tabscan":
+        for file_name, content in (("LM.NEW", USERS), (REPORT_NAME, REPORT)):
+            path = os.path.join(work, file_name)
+            if not os.path.isfile(path):
+                problems.append(f"{file_name} missing")
+                continue
+            with open(path, "rb") as f:
+                actual = f.read()
+            if actual != content:
+                problems.append(f"{file_name} holds {len(actual)} bytes, expected {len(content)}")
+    return problems
+
+
+def run_deep_program(wine, programs, root, env):
+    """LINEPICK run from a directory 305 characters deep (past MAX_PATH on its own)."""
+    deep = os.path.join(root, "deep", *(["P" * 60] * 5))
+    os.makedirs(deep)
+    program = os.path.join(deep, "LINEPICK.EXE")
+    shutil.copy(programs["linepick"], program)
+    work = os.path.join(root, "deep-work")
+    os.makedirs(work)
+    with open(os.path.join(work, "LIST.TXT"), "wb") as f:
+        f.write(b":Header\r\nAnna Kraus\r\nBob\r\n")
+    try:
+        proc = subprocess.run([wine, program, "kraus"], cwd=work, env=dict(env, LINEPICK="LIST.TXT"),
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        return [f"no end within {TIMEOUT} s"]
+    problems = []
+    if proc.returncode != 0:
+        problems.append(f"status {proc.returncode}, expected 0")
+    if proc.stdout != b"\r\n:Header\r\nAnna Kraus\r\n":
+        problems.append(f"standard output {proc.stdout!r}")
+    return problems
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__)
+    ap.add_argument("--tabscan", required=True)
+    ap.add_argument("--linepick", required=True)
+    ap.add_argument("--unstamped", required=True, help="LINEPICK without its integrity stamp")
+    ap.add_argument("--wine32", action="store_true", help="run 32-bit programs with Wine's 32-bit loader")
+    opts = ap.parse_args()
+    if opts.wine32:
+        wines = ("/usr/lib/wine/wine", "/usr/lib/i386-linux-gnu/wine/wine")
+        wineservers = ("/usr/lib/wine/wineserver32", "wineserver")
+    else:
+        wines = ("wine64", "/usr/lib/wine/wine64", "wine")
+        wineservers = ("wineserver", "/usr/lib/wine/wineserver64", "/usr/lib/wine/wineserver")
+    wine = next(filter(None, map(shutil.which, wines)), None)
+    wineserver = next(filter(None, map(shutil.which, wineservers)), None)
+    if wine is None or wineserver is None:
+        raise SystemExit("Wine is needed (Debian packages wine64, and wine32:i386 for --wine32)")
+    programs = {"tabscan": os.path.abspath(opts.tabscan), "linepick": os.path.abspath(opts.linepick),
+                "unstamped": os.path.abspath(opts.unstamped)}
+    root = tempfile.mkdtemp(prefix="wine-reader-")
+    env = dict(os.environ, WINEPREFIX=os.path.join(root, "prefix"), WINEDEBUG="-all",
+               WINEDLLOVERRIDES="mscoree,mshtml=")
+    if opts.wine32:
+        env["WINEARCH"] = "win32"  # a 32-bit prefix, as on 32-bit Windows
+    failures = 0
+    try:
+        subprocess.run([wine, "wineboot", "-i"], env=env, capture_output=True, timeout=TIMEOUT)
+        print("host edges of the Windows programs, under Wine")
+        rows = [(row[0], lambda row=row: run_row(row, wine, programs, root, env)) for row in ROWS]
+        rows.append(("linepick-program-file-past-max-path",
+                     lambda: run_deep_program(wine, programs, root, env)))
+        for name, run in rows:
+            problems = run()
+            print(("FAIL " if problems else "ok   ") + name)
+            for p in problems:
+                print("    " + p)
+            failures += bool(problems)
+        print(f"{len(rows) - failures} passed, {failures} failed")
+    finally:
+        subprocess.run([wineserver, "-k"], env=env, capture_output=True)
+        shutil.rmtree(root, ignore_errors=True)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
