@@ -6,6 +6,9 @@ set(CMAKE_EXECUTABLE_SUFFIX .COM)
 set(DOS_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/platform/dos.ld)
 # The buffers, sized to the segment's budget.
 add_compile_definitions(TOOLS_BUFFER_SIZES="dos_buffers.h")
+# Code, data, buffers and stack share the one segment: size before speed, in
+# every build type (the option comes after the build type's -O).
+add_compile_options(-Oz)
 
 # The linker script places the start-up first at 100h, drops unused sections
 # and refuses an image whose code, data, .bss and stack pass the 64 KiB segment.
