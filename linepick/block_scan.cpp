@@ -49,6 +49,9 @@ struct Scan {
     unsigned text_len;
     unsigned char want[PIECE_MAX];
     unsigned char mask[PIECE_MAX];
+    // The first 8 bytes of want and mask as one word each, and keep8 to take
+    // only those within the text.
+    unsigned long long want8, mask8, keep8;
     BytePair pair;    // the filter
     unsigned pair_at; // text offset of its first byte
     unsigned misses;  // filter passes in this chunk that were no match
@@ -212,8 +215,18 @@ void prepare_text(Scan *s, const char *text)
         s->mask[i] = t[i] >= 65 && t[i] <= 95 ? 0x20 : 0;
         s->want[i] = static_cast<unsigned char>(t[i] | s->mask[i]);
     }
-    if (ROOMY)
+    if (ROOMY) {
         prepare_skips(&skips, t, s);
+        unsigned char w8[8], m8[8], k8[8];
+        for (unsigned i = 0; i < 8; i++) {
+            w8[i] = i < n ? s->want[i] : 0;
+            m8[i] = i < n ? s->mask[i] : 0;
+            k8[i] = i < n ? 0xff : 0;
+        }
+        __builtin_memcpy(&s->want8, w8, 8);
+        __builtin_memcpy(&s->mask8, m8, 8);
+        __builtin_memcpy(&s->keep8, k8, 8);
+    }
 }
 
 // Chooses the filter's two bytes: the two text bytes that match fewest of the list's
@@ -425,6 +438,168 @@ bool scan_line(Scan *s, unsigned start, unsigned end)
     return scan_piece(s, start + done, visible_end, end, lf);
 }
 
+// The dense walk: bits for 64 bytes at a time of where LFs are and where the
+// filter lets a match start through, made for a span of bytes in one vector
+// loop, so that a line printed costs a few bit steps and one check of the first
+// place in it let through.
+constexpr unsigned SPAN_WORDS = ROOMY ? 64 : 1;
+unsigned long long span_lf[SPAN_WORDS];
+unsigned long long span_pass[SPAN_WORDS];
+
+struct Window {
+    unsigned at; // buf index of bit 0
+    unsigned long long lf, pass;
+    // The span: span_words words from span_at. Spans grow from a few words, so
+    // that a run of two lines costs little more than the lines.
+    unsigned span_at, span_words, next_words;
+    // Words end by limit, so that the checks behind the filter, which read a
+    // text's length and at least 8 bytes, stay within the region.
+    unsigned limit;
+};
+
+// Makes the word at at, the word behind the last one or the first of all, current.
+// Returns false where it would reach past the limit.
+bool load_window(const Scan *s, Window *win, unsigned at)
+{
+    unsigned k = 0;
+    if (at - win->span_at < 64 * win->span_words) {
+        k = (at - win->span_at) / 64;
+    } else {
+        if (win->limit < at || win->limit - at < 64)
+            return false;
+        unsigned words = (win->limit - at) / 64;
+        if (words > win->next_words)
+            words = win->next_words;
+        win->next_words = win->next_words * 2 < SPAN_WORDS ? win->next_words * 2 : SPAN_WORDS;
+        mem_span_bits(s->buf + at, LF, s->buf + at + s->pair_at, &s->pair, words, span_lf,
+                      span_pass);
+        win->span_at = at;
+        win->span_words = words;
+    }
+    win->at = at;
+    win->lf = span_lf[k];
+    win->pass = span_pass[k];
+    return true;
+}
+
+// Bits from bit i up.
+unsigned long long bits_from(unsigned i)
+{
+    return i >= 64 ? 0 : ~0ull << i;
+}
+
+// Whether the text matches at x: its first 8 bytes at once, the rest one at a time.
+// Adds the bytes compared to *checked when it does not.
+bool matches_at(Scan *s, unsigned x, unsigned *checked)
+{
+    unsigned long long v;
+    __builtin_memcpy(&v, s->buf + x, 8);
+    if (((v | s->mask8) ^ s->want8) & s->keep8) {
+        *checked += 8;
+        return false;
+    }
+    if (s->text_len <= 8)
+        return true;
+    unsigned same = matching_bytes(s, x);
+    *checked += same + 1;
+    return same == s->text_len;
+}
+
+// Whether a place let through below buf index limit is a match: every place
+// checked is cleared.
+bool match_below(Scan *s, Window *win, unsigned limit, unsigned *checked)
+{
+    unsigned long long below = limit <= win->at ? 0 : ~bits_from(limit - win->at);
+    unsigned long long c = win->pass & below;
+    win->pass &= ~below;
+    if (c == 0)
+        return false;
+    // A text of one or two bytes is the filter's pair itself: every place let through matches.
+    if (s->text_len <= 2)
+        return true;
+    do {
+        if (matches_at(s, win->at + static_cast<unsigned>(__builtin_ctzll(c)), checked))
+            return true;
+        s->misses++;
+        c &= c - 1;
+    } while (c != 0);
+    return false;
+}
+
+// Prints the pieces from p, a piece start, for as long as each one is printed,
+// within the lines of buf[p..to). Returns where it stopped: behind a piece not
+// printed (*in_run is then false), or at a piece start it leaves to the caller,
+// near the region's end or where the checks behind the filter cost too much.
+unsigned run_pieces(Scan *s, unsigned p, unsigned to, bool *in_run)
+{
+    unsigned len = s->text_len;
+    unsigned reach = len > 8 ? len : 8;
+    Window win;
+    win.span_at = 0;
+    win.span_words = 0;
+    win.next_words = 2;
+    win.limit = to > reach ? to - reach : 0;
+    if (!load_window(s, &win, p & ~63u))
+        return p;
+    win.lf &= bits_from(p - win.at);
+    win.pass &= bits_from(p - win.at);
+    unsigned ps = p; // the piece start
+    bool found = false;
+    unsigned checked = 0;
+    for (;;) {
+        if (checked > 2 * (ps - p) + 4 * len) {
+            *in_run = false;
+            return ps;
+        }
+        if (win.lf == 0 && win.at + 64 < ps + PIECE_MAX + 1) {
+            // The piece goes on behind the window.
+            if (!found)
+                found = match_below(s, &win, ps + PIECE_MAX - len + 1, &checked);
+            // A place let through that is left here would end behind the piece, or
+            // start before its end, and so be part of no piece.
+            if (!load_window(s, &win, win.at + 64))
+                return ps;
+            continue;
+        }
+        unsigned lf = win.lf != 0 ? win.at + static_cast<unsigned>(__builtin_ctzll(win.lf)) : NONE;
+        unsigned visible_end = lf;
+        if (lf != NONE && lf > ps && s->buf[lf - 1] == CR)
+            visible_end = lf - 1;
+        if (lf == NONE || visible_end - ps >= PIECE_MAX) {
+            // A full piece: no LF within PIECE_MAX + 1 bytes of its start, or the
+            // line's characters run on behind it.
+            unsigned pe = ps + PIECE_MAX;
+            if (!found)
+                found = match_below(s, &win, pe - len + 1, &checked);
+            if (!found && s->buf[ps] != ':') {
+                *in_run = false;
+                return pe;
+            }
+            print_bytes(s, ps, pe);
+            ps = pe;
+        } else {
+            if (!found)
+                found = match_below(s, &win, lf, &checked);
+            if (!found && s->buf[ps] != ':') {
+                *in_run = false;
+                return lf + 1;
+            }
+            if (lf == ps || s->buf[lf - 1] != CR) {
+                print_bytes(s, ps, lf);
+                flush_run(s);
+                out_write("\r", 1);
+            }
+            print_bytes(s, lf == ps || s->buf[lf - 1] != CR ? lf : ps, lf + 1);
+            ps = lf + 1;
+            win.lf &= win.lf - 1;
+        }
+        found = false;
+        win.pass &= bits_from(ps - win.at);
+        if (ps >= to)
+            return ps;
+    }
+}
+
 // Tests the whole lines in buf[from..to): only the lines holding a match or a
 // colon that may begin a piece are looked at. from is a piece start. Once two
 // lines in a row are printed, the lines behind them are taken as they come,
@@ -435,6 +610,13 @@ void scan_lines(Scan *s, unsigned from, unsigned to)
     unsigned p = from;
     bool in_run = false;
     while (p < to) {
+        if (ROOMY && in_run && !s->has_zero) {
+            p = run_pieces(s, p, to, &in_run);
+            if (p >= to)
+                break;
+            if (!in_run)
+                continue;
+        }
         unsigned start = p;
         unsigned at = p;
         if (!in_run) {

@@ -270,6 +270,84 @@ TEST_F(BlockScanTest, ALargeListInManyBlocks)
     expect_same(list, "KRAUS", "3 MB with a Ctrl-Z", sizes);
 }
 
+// Lists in which nearly every line is printed, without zero bytes: the lines and
+// pieces one after another, found by bits of the line ends and the filter.
+TEST_F(BlockScanTest, LinesPrintedOneAfterAnother)
+{
+    struct {
+        const char *what;
+        std::string list;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"short CR LF lines, the text at the start, inside and at the end",
+         times(300, "Kraus Anna x1234\r\nAnna Kraus x1\r\nx12 kraus\r\n"),
+         {"KRAUS", "K", "KR", "X1", "ANNA KRAUS X1", "KRAUS ANNA X1234", "KRAUS ANNA X12345"}},
+        {"LF-only lines of every length up to three pieces",
+         [] {
+             std::string out;
+             for (unsigned n = 0; n < 760; n += 7)
+                 out += repeat(n % 97, 'a') + "e" + repeat(n - n % 97, 'b') + "\n";
+             return out;
+         }(),
+         {"E", "AE", "EB", "B", "BBBBBBBBB"}},
+        {"lines of 248, 249 and 250 characters and their line ends",
+         times(20, repeat(247) + "e\r\n" + repeat(248) + "e\r\n" + repeat(249) + "e\n" + "e" +
+                       repeat(248) + "\n" + "e" + repeat(247) + "\r\r\n" + repeat(248) + "e\n"),
+         {"E", "XE", "EX", "EE"}},
+        {"a run broken by a line without the text, by a match across the piece boundary "
+         "and by a second piece without it",
+         times(10, "Kraus\r\n") + "nobody\r\n" + times(10, "Kraus\r\n") + repeat(245) +
+             "Kraus\r\n" + repeat(246) + "Kraus\r\n" + times(10, "Kraus\r\n") + "Kraus" +
+             repeat(300) + "\r\n" + times(10, "Kraus\r\n") + "Kraus" + repeat(250) + "Kraus\r\n" +
+             times(10, "Kraus\n"),
+         {"KRAUS", "K", "XK", "KRAUSX"}},
+        {"colons at line and piece starts inside a run",
+         times(10, "Kraus\r\n:header\r\nKraus\r\n" + repeat(249) + ":x\r\n" + repeat(498) +
+                       ":kraus\n:\n"),
+         {"KRAUS", "NOBODY", ":", "X:"}},
+        {"texts that match in their first 8 bytes and differ later",
+         times(40, "ABCDEFGHIJ x\r\nabcdefghij\r\nABCDEFGHXJ\r\nabcdefgh\r\n"),
+         {"ABCDEFGHIJ", "ABCDEFGH", "ABCDEFGHIJ X", "BCDEFGHI", "ABCDEFG"}},
+        {"a text that repeats itself in lines printed for their colon",
+         times(60, ":" + times(120, "ab") + "\n") + times(30, ":" + times(40, "ab") + "x\r\n"),
+         {times(20, "AB") + "X", times(20, "AB"), "ABX", "BA"}},
+        {"the list's last line without a line end", times(100, "e\r\n") + "e", {"E", "EE"}},
+    };
+    for (const auto &c : cases)
+        for (const auto &text : c.texts)
+            expect_same(c.list, text, c.what);
+}
+
+TEST_F(BlockScanTest, RandomListsNearlyEveryLinePrinted)
+{
+    static const char alphabet[] = "kraus KRAUS xyz[{\\|]}^~_\x7f`@:\t\xe9\r";
+    Random r{4242};
+    for (int round = 0; round < 60; round++) {
+        std::string text;
+        for (unsigned n = 1 + r.below(12); text.size() < n;)
+            text += "KRAUS [_X:\xe9"[r.below(11)];
+        std::string list;
+        unsigned lines = 50 + r.below(300);
+        for (unsigned i = 0; i < lines; i++) {
+            unsigned roll = r.below(10);
+            unsigned n = roll < 5 ? r.below(60) : roll < 8 ? 230 + r.below(40) : r.below(800);
+            std::string line;
+            for (unsigned j = 0; j < n; j++)
+                line += alphabet[r.below(sizeof alphabet - 1)];
+            if (r.below(10) != 0) {
+                std::string t = text;
+                for (char &c : t)
+                    if (c >= 'A' && c <= '_' && r.below(2) != 0)
+                        c = static_cast<char>(c + 32);
+                line.insert(r.below(static_cast<unsigned>(line.size()) + 1), t);
+            }
+            unsigned end = r.below(10);
+            list += line + (end < 6 ? "\r\n" : end < 9 ? "\n" : "\r\r\n");
+        }
+        expect_same(list, text, "dense random list " + std::to_string(round));
+    }
+}
+
 TEST_F(BlockScanTest, AReadFailureIsReported)
 {
     // /proc/self/mem opens, and reading it at offset 0 fails.

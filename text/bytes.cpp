@@ -58,3 +58,24 @@ const unsigned char *mem_find_pair(const void *p, unsigned n, const BytePair *pa
             return s + i;
     return nullptr;
 }
+
+void mem_span_bits(const void *lines, int c, const void *firsts, const BytePair *pair,
+                   unsigned words, unsigned long long *c_bits, unsigned long long *pair_bits)
+{
+    const unsigned char *l = static_cast<const unsigned char *>(lines);
+    const unsigned char *f = static_cast<const unsigned char *>(firsts);
+    unsigned char b = static_cast<unsigned char>(c);
+    for (unsigned k = 0; k < words; k++, l += 64, f += 64) {
+        unsigned long long cs = 0;
+        unsigned long long ps = 0;
+        for (unsigned i = 0; i < 64; i++) {
+            if (l[i] == b)
+                cs |= 1ull << i;
+            if ((f[i] | pair->mask1) == pair->want1 &&
+                (f[i + pair->gap] | pair->mask2) == pair->want2)
+                ps |= 1ull << i;
+        }
+        c_bits[k] = cs;
+        pair_bits[k] = ps;
+    }
+}

@@ -20,3 +20,10 @@ struct BytePair {
 // The first byte in p[0..n-1] that passes as the first of the pair while the
 // byte gap behind it, also in p[0..n-1], passes as the second; or nullptr.
 const unsigned char *mem_find_pair(const void *p, unsigned n, const BytePair *pair);
+
+// Bits for words of 64 bytes: bit i of c_bits[k] is set when lines[64 * k + i] is
+// c, and bit i of pair_bits[k] when firsts[64 * k + i] passes as the first of the
+// pair and the byte gap behind it as the second. Reads lines[0..64 * words) and
+// firsts[0..64 * words + gap).
+void mem_span_bits(const void *lines, int c, const void *firsts, const BytePair *pair,
+                   unsigned words, unsigned long long *c_bits, unsigned long long *pair_bits);

@@ -150,6 +150,67 @@ unsigned either_sse2(const unsigned char *s, unsigned n, unsigned char x, unsign
     return i;
 }
 
+// Both loops below make the bits of one 64-byte word per step.
+__attribute__((target("avx2"))) void span_avx2(const unsigned char *l, unsigned char c,
+                                               const unsigned char *f, const BytePair *pair,
+                                               unsigned words, unsigned long long *c_bits,
+                                               unsigned long long *pair_bits)
+{
+    const __m256i vc = _mm256_set1_epi8(static_cast<char>(c));
+    const __m256i w1 = _mm256_set1_epi8(static_cast<char>(pair->want1));
+    const __m256i m1 = _mm256_set1_epi8(static_cast<char>(pair->mask1));
+    const __m256i w2 = _mm256_set1_epi8(static_cast<char>(pair->want2));
+    const __m256i m2 = _mm256_set1_epi8(static_cast<char>(pair->mask2));
+    const unsigned char *g = f + pair->gap;
+    for (unsigned k = 0; k < words; k++, l += 64, f += 64, g += 64) {
+        unsigned long long cs = 0;
+        unsigned long long ps = 0;
+        for (unsigned i = 0; i < 64; i += 32) {
+            __m256i lv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(l + i));
+            __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(f + i));
+            __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(g + i));
+            __m256i h = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, m1), w1),
+                                         _mm256_cmpeq_epi8(_mm256_or_si256(b, m2), w2));
+            cs |= static_cast<unsigned long long>(
+                      static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lv, vc))))
+                  << i;
+            ps |= static_cast<unsigned long long>(static_cast<uint32_t>(_mm256_movemask_epi8(h)))
+                  << i;
+        }
+        c_bits[k] = cs;
+        pair_bits[k] = ps;
+    }
+}
+
+void span_sse2(const unsigned char *l, unsigned char c, const unsigned char *f,
+               const BytePair *pair, unsigned words, unsigned long long *c_bits,
+               unsigned long long *pair_bits)
+{
+    const __m128i vc = _mm_set1_epi8(static_cast<char>(c));
+    const __m128i w1 = _mm_set1_epi8(static_cast<char>(pair->want1));
+    const __m128i m1 = _mm_set1_epi8(static_cast<char>(pair->mask1));
+    const __m128i w2 = _mm_set1_epi8(static_cast<char>(pair->want2));
+    const __m128i m2 = _mm_set1_epi8(static_cast<char>(pair->mask2));
+    const unsigned char *g = f + pair->gap;
+    for (unsigned k = 0; k < words; k++, l += 64, f += 64, g += 64) {
+        unsigned long long cs = 0;
+        unsigned long long ps = 0;
+        for (unsigned i = 0; i < 64; i += 16) {
+            __m128i lv = _mm_loadu_si128(reinterpret_cast<const __m128i *>(l + i));
+            __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(f + i));
+            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(g + i));
+            __m128i h = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, m1), w1),
+                                      _mm_cmpeq_epi8(_mm_or_si128(b, m2), w2));
+            cs |= static_cast<unsigned long long>(
+                      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(lv, vc))))
+                  << i;
+            ps |= static_cast<unsigned long long>(static_cast<unsigned>(_mm_movemask_epi8(h))) << i;
+        }
+        c_bits[k] = cs;
+        pair_bits[k] = ps;
+    }
+}
+
 // Asked once; 0 until then, 1 without AVX2, 2 with. (The tools run one thread.)
 int avx2_known;
 
@@ -193,4 +254,32 @@ const unsigned char *mem_find_either(const void *p, int c, int d, unsigned n)
         if (s[i] == x || s[i] == y)
             return s + i;
     return nullptr;
+}
+
+void mem_span_bits(const void *lines, int c, const void *firsts, const BytePair *pair,
+                   unsigned words, unsigned long long *c_bits, unsigned long long *pair_bits)
+{
+    const unsigned char *l = static_cast<const unsigned char *>(lines);
+    const unsigned char *f = static_cast<const unsigned char *>(firsts);
+    unsigned char b = static_cast<unsigned char>(c);
+#if defined(X86_VECTORS)
+    if (has_avx2())
+        span_avx2(l, b, f, pair, words, c_bits, pair_bits);
+    else
+        span_sse2(l, b, f, pair, words, c_bits, pair_bits);
+#else
+    for (unsigned k = 0; k < words; k++, l += 64, f += 64) {
+        unsigned long long cs = 0;
+        unsigned long long ps = 0;
+        for (unsigned i = 0; i < 64; i++) {
+            if (l[i] == b)
+                cs |= 1ull << i;
+            if ((f[i] | pair->mask1) == pair->want1 &&
+                (f[i + pair->gap] | pair->mask2) == pair->want2)
+                ps |= 1ull << i;
+        }
+        c_bits[k] = cs;
+        pair_bits[k] = ps;
+    }
+#endif
 }

@@ -5,7 +5,9 @@
 // Input: buffer size (2 bytes; BLOCK_SCAN_MIN_BUFFER to 8 KiB more), mode (1 byte: bit 0
 // reads from a pipe, bit 1 upper-cases the text first, bits 2 to 4 repeat the list 1 to 8
 // times, so that it spans many blocks, bit 5 takes a long text of 200 to 249 characters and
-// puts it into the list, its letters in either case, behind each repetition, bit 7 doubles
+// puts it into the list, its letters in either case, behind each repetition, bit 6 puts the
+// text, its letters in either case, into every line of the list at a place from the seed, so
+// that line after line is printed, bit 7 doubles
 // the text behind itself, for the search a byte at a time that repeating texts get), a seed
 // (2 bytes) for the pipe's chunk sizes, the text's length (1 byte; 1 to 16) and the text
 // (zero bytes become "A"), then the list.
@@ -84,6 +86,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (!scan_blocks_handles(text.c_str()))
         return 0;
+    if (mode & 64) {
+        std::string dense;
+        size_t from = 0;
+        while (from < list.size()) {
+            size_t lf = list.find('\n', from);
+            size_t end = lf == std::string::npos ? list.size() : lf;
+            size_t at = from + random.below(static_cast<unsigned>(end - from) + 1);
+            dense.append(list, from, at - from);
+            for (char c : text)
+                dense += c >= 'A' && c <= '_' && random.below(2) ? static_cast<char>(c + 32) : c;
+            dense.append(list, at, (lf == std::string::npos ? end : lf + 1) - at);
+            from = lf == std::string::npos ? end : lf + 1;
+        }
+        list = dense;
+    }
 
     // The straightforward reader gets a buffer of its own size, so that the two
     // meet the line ends and Ctrl-Z at different places of their reads.
