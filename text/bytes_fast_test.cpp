@@ -1,0 +1,131 @@
+// bytes_fast_test.cpp - the vector loops of the hosted byte helpers, each against a plain
+// loop: both widths, whatever the processor running the test would choose.
+#include "bytes_fast.cpp" // the loops are internal to it
+
+#include <gtest/gtest.h>
+
+#include <stdint.h>
+
+#include <vector>
+
+namespace {
+
+struct Random {
+    uint32_t state;
+    uint32_t next()
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    }
+    unsigned below(unsigned n) { return next() % n; }
+};
+
+// Bytes drawn mostly from a few, so that the pairs and the bytes searched for turn up often.
+std::vector<unsigned char> some_bytes(Random *r, unsigned n)
+{
+    static const unsigned char few[] = {'\n', '\r', 'a', 'A', 'k', 'K', ':', 0, 26, 0xe9, '{', '['};
+    std::vector<unsigned char> out(n);
+    for (auto &b : out)
+        b = r->below(4) == 0 ? static_cast<unsigned char>(r->next()) : few[r->below(sizeof few)];
+    return out;
+}
+
+BytePair some_pair(Random *r)
+{
+    static const unsigned char wants[] = {'a', 'k', ':', '\n', 0xe9, '{', 0};
+    BytePair p;
+    p.gap = r->below(24);
+    p.mask1 = r->below(2) ? 0x20 : 0;
+    p.want1 = static_cast<unsigned char>(wants[r->below(sizeof wants)] | p.mask1);
+    p.mask2 = r->below(2) ? 0x20 : 0;
+    p.want2 = static_cast<unsigned char>(wants[r->below(sizeof wants)] | p.mask2);
+    return p;
+}
+
+bool passes(const unsigned char *s, const BytePair &p)
+{
+    return (s[0] | p.mask1) == p.want1 && (s[p.gap] | p.mask2) == p.want2;
+}
+
+#if defined(X86_VECTORS)
+
+TEST(BytesFast, SpanBitsOfBothWidthsAreThoseOfAPlainLoop)
+{
+    Random r{99};
+    for (int round = 0; round < 2000; round++) {
+        unsigned words = 1 + r.below(6);
+        BytePair pair = some_pair(&r);
+        std::vector<unsigned char> bytes = some_bytes(&r, 64 * words + pair.gap + 64);
+        unsigned shift = r.below(64); // firsts at another offset than lines
+        const unsigned char *lines = bytes.data();
+        const unsigned char *firsts = bytes.data() + shift;
+        unsigned char c = bytes[r.below(64)];
+        unsigned long long want_c[6], want_pair[6];
+        for (unsigned k = 0; k < words; k++) {
+            want_c[k] = want_pair[k] = 0;
+            for (unsigned i = 0; i < 64; i++) {
+                if (lines[64 * k + i] == c)
+                    want_c[k] |= 1ull << i;
+                if (passes(firsts + 64 * k + i, pair))
+                    want_pair[k] |= 1ull << i;
+            }
+        }
+        unsigned long long got_c[6], got_pair[6];
+        span_sse2(lines, c, firsts, &pair, words, got_c, got_pair);
+        for (unsigned k = 0; k < words; k++) {
+            ASSERT_EQ(got_c[k], want_c[k]) << "SSE2, round " << round << ", word " << k;
+            ASSERT_EQ(got_pair[k], want_pair[k]) << "SSE2, round " << round << ", word " << k;
+        }
+        if (__builtin_cpu_supports("avx2")) {
+            span_avx2(lines, c, firsts, &pair, words, got_c, got_pair);
+            for (unsigned k = 0; k < words; k++) {
+                ASSERT_EQ(got_c[k], want_c[k]) << "AVX2, round " << round << ", word " << k;
+                ASSERT_EQ(got_pair[k], want_pair[k]) << "AVX2, round " << round << ", word " << k;
+            }
+        }
+    }
+}
+
+TEST(BytesFast, PairAndEitherSearchesOfBothWidthsFindWhatAPlainLoopFinds)
+{
+    Random r{7};
+    for (int round = 0; round < 3000; round++) {
+        BytePair pair = some_pair(&r);
+        unsigned n = r.below(300);
+        std::vector<unsigned char> bytes = some_bytes(&r, n + 1);
+        const unsigned char *s = bytes.data();
+        // Pairs: the first place that passes, its first byte below n - gap.
+        unsigned last = n > pair.gap ? n - pair.gap : 0;
+        const unsigned char *want = nullptr;
+        for (unsigned i = 0; i < last && want == nullptr; i++)
+            if (passes(s + i, pair))
+                want = s + i;
+        if (last > 0) {
+            EXPECT_EQ(pair_sse2(s, last, &pair), want) << "SSE2, round " << round;
+            if (__builtin_cpu_supports("avx2")) {
+                EXPECT_EQ(pair_avx2(s, last, &pair), want) << "AVX2, round " << round;
+            }
+        }
+        // Either of two bytes: the loops stop at a block holding one, before any hit.
+        unsigned char x = s[r.below(n + 1)];
+        unsigned char y = r.below(2) ? x : static_cast<unsigned char>(r.next());
+        unsigned first = n;
+        for (unsigned i = 0; i < n && first == n; i++)
+            if (s[i] == x || s[i] == y)
+                first = i;
+        unsigned at = either_sse2(s, n, x, y);
+        EXPECT_LE(at, first) << "SSE2, round " << round;
+        EXPECT_GT(at + 32, first < n ? first : n - n % 32) << "SSE2, round " << round;
+        if (__builtin_cpu_supports("avx2")) {
+            at = either_avx2(s, n, x, y);
+            EXPECT_LE(at, first) << "AVX2, round " << round;
+            EXPECT_GT(at + 64, first < n ? first : n - n % 64) << "AVX2, round " << round;
+        }
+    }
+}
+
+#endif
+
+} // namespace
