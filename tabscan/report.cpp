@@ -123,15 +123,6 @@ struct Text {
 // record are measured eight bytes at once: the report takes three from every record.
 constexpr bool MEASURE_BY_WORDS = sizeof(void *) >= 8 && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
-// The top bit of each byte of word that is zero, and perhaps of bytes above such a
-// byte (a borrow runs on from it): so the lowest bit set marks the first zero
-// byte, and there is some bit set below a place only when some zero byte lies
-// below it.
-uint64_t zero_bytes(uint64_t word)
-{
-    return (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
-}
-
 // The text at offset in a record where it lies in the reader's block: up to its
 // first zero byte, at the latest to the end of the record.
 [[gnu::always_inline]] inline Text field(const unsigned char *record, unsigned offset)
@@ -139,6 +130,13 @@ uint64_t zero_bytes(uint64_t word)
     unsigned n = offset;
     bool lf = false;
     if constexpr (MEASURE_BY_WORDS) {
+        // The top bit of each byte of word that is zero, and perhaps of bytes above
+        // such a byte (a borrow runs on from it): so the lowest bit set marks the
+        // first zero byte, and a bit is set below a place only when some zero byte
+        // lies below it.
+        auto zero_bytes = [](uint64_t word) {
+            return (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
+        };
         uint64_t lfs = 0;
         for (; n + 8 <= RECORD_SIZE; n += 8) {
             uint64_t word;
