@@ -91,10 +91,11 @@ char *add_literal(char *p, const char (&text)[N])
     return p + N - 1;
 }
 
+// The line and the text never overlap; a copy that says so is a few moves, without
+// the check for an overlap that a loop of its own would be given.
 char *add_text(char *p, const char *text, unsigned n)
 {
-    for (unsigned i = 0; i < COPY_STEP; i++)
-        p[i] = text[i];
+    __builtin_memcpy(p, text, COPY_STEP);
     if (n > COPY_STEP)
         mem_copy(p + COPY_STEP, text + COPY_STEP, n - COPY_STEP);
     return p + n;
@@ -128,31 +129,23 @@ constexpr bool MEASURE_BY_WORDS = sizeof(void *) >= 8 && __BYTE_ORDER__ == __ORD
 [[gnu::always_inline]] inline Text field(const unsigned char *record, unsigned offset)
 {
     unsigned n = offset;
-    bool lf = false;
     if constexpr (MEASURE_BY_WORDS) {
-        // The top bit of each byte of word that is zero, and perhaps of bytes above
-        // such a byte (a borrow runs on from it): so the lowest bit set marks the
-        // first zero byte, and a bit is set below a place only when some zero byte
-        // lies below it.
-        auto zero_bytes = [](uint64_t word) {
-            return (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
-        };
-        uint64_t lfs = 0;
+        // Eight bytes at a time up to the first byte below 11: as a rule the zero
+        // byte that ends the text, else an LF or another control byte, from which
+        // on the bytes are looked at one at a time. The lowest bit set in below is
+        // the top bit of the word's first byte below 11 (a borrow from that byte
+        // may mark bytes behind it as well).
         for (; n + 8 <= RECORD_SIZE; n += 8) {
             uint64_t word;
             __builtin_memcpy(&word, record + n, 8);
-            uint64_t zeros = zero_bytes(word);
-            uint64_t word_lfs = zero_bytes(word ^ 0x0A0A0A0A0A0A0A0Aull);
-            if (zeros != 0) {
-                // Only the LFs in front of the zero byte belong to the text.
-                lfs |= word_lfs & ((zeros & (~zeros + 1)) - 1);
-                n += static_cast<unsigned>(__builtin_ctzll(zeros)) / 8;
-                return {reinterpret_cast<const char *>(record + offset), n - offset, lfs != 0};
+            uint64_t below = (word - 0x0B0B0B0B0B0B0B0Bull) & ~word & 0x8080808080808080ull;
+            if (below != 0) {
+                n += static_cast<unsigned>(__builtin_ctzll(below)) / 8;
+                break;
             }
-            lfs |= word_lfs;
         }
-        lf = lfs != 0;
     }
+    bool lf = false;
     for (; n < RECORD_SIZE && record[n] != 0; n++)
         lf = lf || record[n] == '\n';
     return {reinterpret_cast<const char *>(record + offset), n - offset, lf};
