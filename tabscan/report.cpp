@@ -141,6 +141,8 @@ constexpr bool MEASURE_BY_WORDS = sizeof(void *) >= 8 && __BYTE_ORDER__ == __ORD
             uint64_t below = (word - 0x0B0B0B0B0B0B0B0Bull) & ~word & 0x8080808080808080ull;
             if (below != 0) {
                 n += static_cast<unsigned>(__builtin_ctzll(below)) / 8;
+                if (record[n] == 0)
+                    return {reinterpret_cast<const char *>(record + offset), n - offset, false};
                 break;
             }
         }
