@@ -24,10 +24,10 @@ static_assert(17 + longest_text(USER_NAME) + 8 + longest_text(FULL_NAME) + 1 < R
 constexpr unsigned USER_LINE_SIZE = longest_text(USER_NAME) + 2 + longest_text(FULL_NAME) + 2 +
                                     longest_text(USER_NAME) + 1 + (HOST_NAME_SIZE - 1) + 1 + 1;
 
-// Texts are copied COPY_STEP bytes at once, which covers most of them in one fixed
-// move; what lands behind the text is overwritten by the next piece or lies past
-// the line's end. So every text is read from a buffer with at least COPY_STEP
-// bytes from its start, and the line buffers have COPY_STEP bytes to spare.
+// Texts are copied in fixed moves of half COPY_STEP bytes, one or two of which
+// cover most of them; what lands behind the text is overwritten by the next piece
+// or lies past the line's end. So every text is read from a buffer with at least
+// COPY_STEP bytes from its start, and the line buffers have COPY_STEP bytes to spare.
 constexpr unsigned COPY_STEP = 32;
 static_assert(RECORD_SIZE - USER_HOST >= COPY_STEP, "the user fields lie in the record");
 static_assert(HOST_NAME_SIZE >= COPY_STEP, "the current host name lies in its buffer");
@@ -92,10 +92,13 @@ char *add_literal(char *p, const char (&text)[N])
 }
 
 // The line and the text never overlap; a copy that says so is a few moves, without
-// the check for an overlap that a loop of its own would be given.
+// the check for an overlap that a loop of its own would be given. A name or a host
+// name takes the first move alone, a full name as a rule the second as well.
 char *add_text(char *p, const char *text, unsigned n)
 {
-    __builtin_memcpy(p, text, COPY_STEP);
+    __builtin_memcpy(p, text, COPY_STEP / 2);
+    if (n > COPY_STEP / 2)
+        __builtin_memcpy(p + COPY_STEP / 2, text + COPY_STEP / 2, COPY_STEP / 2);
     if (n > COPY_STEP)
         mem_copy(p + COPY_STEP, text + COPY_STEP, n - COPY_STEP);
     return p + n;
