@@ -13,7 +13,6 @@ Usage: console_gone.py --tabscan PATH --linepick PATH --unstamped PATH
 """
 import argparse
 import os
-import subprocess
 import sys
 import tempfile
 import threading
@@ -83,28 +82,16 @@ def run_row(row, programs, root):
     argv = [programs[tool]] + ([] if tool == "tabscan" else ["kraus"])
     problems = []
     with open(os.path.join(work, "..", name + ".err"), "w+b") as err:
+        proc = harness.start_with_stdout(argv, work, env, "pipe" if stdout == "first-line" else stdout,
+                                         err)
         if stdout == "first-line":
-            proc = subprocess.Popen(argv, cwd=work, env=env, stdin=subprocess.DEVNULL,
-                                    stdout=subprocess.PIPE, stderr=err)
             first = proc.stdout.readline()
             proc.stdout.close()
             if not first:
                 problems.append("no first line")
-        elif stdout == "gone":
-            r, w = os.pipe()
-            os.close(r)
-            proc = subprocess.Popen(argv, cwd=work, env=env, stdin=subprocess.DEVNULL, stdout=w, stderr=err)
-            os.close(w)
-        else:
-            with open("/dev/full", "wb") as full:
-                proc = subprocess.Popen(argv, cwd=work, env=env, stdin=subprocess.DEVNULL,
-                                        stdout=full, stderr=err)
-        try:
-            proc.wait(timeout=TIMEOUT)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
-            problems.append(f"no end within {TIMEOUT} s")
+        late = harness.wait_or_kill(proc, TIMEOUT)
+        if late:
+            problems.append(late)
         if feeder is not None:
             if proc.returncode is not None and feeder.is_alive():
                 # A program that ended without opening the list leaves the feeder waiting.

@@ -75,6 +75,38 @@ def run(argv, cwd, env, stdin=b"", preexec_fn=None, stdout_path=None, measure=Tr
     return Run(status, stdout, stderr, peak, seconds)
 
 
+def start_with_stdout(argv, cwd, env, stdout, stderr):
+    """Starts argv with standard output "pipe" (read it from proc.stdout, then
+    close it), "gone" (a pipe whose reader has already gone) or "full" (the full
+    device), standard input empty and standard error into the file stderr."""
+    if stdout == "pipe":
+        return subprocess.Popen(argv, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=stderr)
+    if stdout == "gone":
+        r, w = os.pipe()
+        os.close(r)
+        try:
+            return subprocess.Popen(argv, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=w,
+                                    stderr=stderr)
+        finally:
+            os.close(w)
+    with open("/dev/full", "wb") as full:
+        return subprocess.Popen(argv, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=full,
+                                stderr=stderr)
+
+
+def wait_or_kill(proc, timeout):
+    """Waits for proc; kills it when it has not ended within timeout seconds.
+    Returns the problem to report, or None."""
+    try:
+        proc.wait(timeout=timeout)
+        return None
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+        return f"no end within {timeout} s"
+
+
 def sanitizer_report(stderr):
     return b"Sanitizer" in stderr or b"runtime error:" in stderr
 

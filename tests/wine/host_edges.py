@@ -26,6 +26,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, os.path.join(HERE, "..", "faults"))
+import harness  # noqa: E402
 import models  # noqa: E402
 from records import host, local, remote  # noqa: E402
 
@@ -61,27 +62,15 @@ def run_row(row, wine, programs, root, env):
     env = dict(env, MV="R\\", LINEPICK="LIST.TXT")
     problems = []
     with open(os.path.join(root, name + ".err"), "w+b") as err:
+        proc = harness.start_with_stdout(argv, work, env, "pipe" if stdout == "first-bytes" else stdout,
+                                         err)
         if stdout == "first-bytes":
-            proc = subprocess.Popen(argv, cwd=work, env=env, stdin=subprocess.DEVNULL,
-                                    stdout=subprocess.PIPE, stderr=err)
             if not proc.stdout.read(100):
                 problems.append("no output")
             proc.stdout.close()
-        elif stdout == "gone":
-            r, w = os.pipe()
-            os.close(r)
-            proc = subprocess.Popen(argv, cwd=work, env=env, stdin=subprocess.DEVNULL, stdout=w, stderr=err)
-            os.close(w)
-        else:
-            with open("/dev/full", "wb") as full:
-                proc = subprocess.Popen(argv, cwd=work, env=env, stdin=subprocess.DEVNULL,
-                                        stdout=full, stderr=err)
-        try:
-            proc.wait(timeout=TIMEOUT)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
-            return [f"no end within {TIMEOUT} s"]
+        late = harness.wait_or_kill(proc, TIMEOUT)
+        if late:
+            return [late]
         err.seek(0)
         stderr = err.read()
     if proc.returncode != status:
