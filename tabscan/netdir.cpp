@@ -24,16 +24,9 @@ void drop_block(int handle)
     block_pos = block_len = 0;
 }
 
-} // namespace
-
-int netdir_open(const char *path)
-{
-    int handle = sys_open_read(path);
-    drop_block(handle);
-    return handle;
-}
-
-int netdir_read(int handle, DirectoryRecord *r)
+// Makes the block hold a whole record at block_pos, unless the file ends or a read
+// fails first. Returns the last read's count: below zero for a failure.
+int fill_block(int handle)
 {
     if (handle != block_handle)
         drop_block(handle);
@@ -53,11 +46,41 @@ int netdir_read(int handle, DirectoryRecord *r)
             block_len += static_cast<unsigned>(n);
         }
     }
+    return n;
+}
+
+} // namespace
+
+int netdir_open(const char *path)
+{
+    int handle = sys_open_read(path);
+    drop_block(handle);
+    return handle;
+}
+
+int netdir_read(int handle, DirectoryRecord *r)
+{
+    int n = fill_block(handle);
     unsigned got = block_len - block_pos < RECORD_SIZE ? block_len - block_pos : RECORD_SIZE;
     mem_copy(r->bytes, block + block_pos, got);
     block_pos += got;
     r->bytes[RECORD_SIZE] = 0;
     return n < 0 ? -1 : static_cast<int>(got);
+}
+
+const unsigned char *netdir_next_records(int handle, unsigned *count, bool *failed)
+{
+    int n = fill_block(handle);
+    *failed = n < 0;
+    unsigned whole = (block_len - block_pos) / RECORD_SIZE;
+    *count = whole;
+    const unsigned char *records = block + block_pos;
+    block_pos += whole * RECORD_SIZE;
+    if (whole == 0) {
+        block_pos = block_len;
+        return nullptr;
+    }
+    return records;
 }
 
 bool netdir_rewind(int handle)

@@ -48,6 +48,14 @@ int netdir_open(const char *path);
 // the file), or -1 on a read failure.
 int netdir_read(int handle, DirectoryRecord *r);
 
+// For a pass that reads every record once: the whole records that follow in the
+// reader's block, where they lie, *count of them (at least one), valid until the
+// next read from the file. No zero byte of the reader's stands behind them: a text
+// ends at the end of its record at the latest. Returns nullptr when fewer than
+// RECORD_SIZE bytes are left (the end of the file, or a failed read: *failed
+// tells which).
+const unsigned char *netdir_next_records(int handle, unsigned *count, bool *failed);
+
 // Sets the position back to the first record. Returns false on a failure.
 bool netdir_rewind(int handle);
 

@@ -141,6 +141,63 @@ TEST_F(RecordReader, AFailedReadIsNotTheEndOfTheFile)
     netdir_close(h);
 }
 
+// All the whole records that netdir_next_records hands out up to its end, joined.
+std::string records_in_place(int h, bool *failed)
+{
+    std::string joined;
+    unsigned count = 0;
+    while (const unsigned char *records = netdir_next_records(h, &count, failed)) {
+        EXPECT_GE(count, 1u);
+        joined.append(reinterpret_cast<const char *>(records), count * RECORD_SIZE);
+    }
+    return joined;
+}
+
+TEST_F(RecordReader, HandsOutWholeRecordsInPlaceAndLeavesTheTrailingPiece)
+{
+    std::string content;
+    for (char c : {'a', 'b', 'c'})
+        content += std::string(RECORD_SIZE, c);
+    for (unsigned trailing : {0u, 1u, 44u, RECORD_SIZE - 1}) {
+        int h =
+            netdir_open(write_file("netdir_run.tab", content + std::string(trailing, 'z')).c_str());
+        ASSERT_NE(h, NO_HANDLE);
+        bool failed = true;
+        EXPECT_EQ(records_in_place(h, &failed), content) << trailing;
+        EXPECT_FALSE(failed);
+        unsigned count = 0;
+        EXPECT_EQ(netdir_next_records(h, &count, &failed), nullptr);
+        EXPECT_FALSE(failed);
+        netdir_close(h);
+    }
+}
+
+TEST_F(RecordReader, RecordsInPlaceFollowTheFirstRecordAndStartAgainAfterARewind)
+{
+    std::string content = std::string(RECORD_SIZE, 'a') + std::string(RECORD_SIZE, 'b');
+    int h = netdir_open(write_file("netdir_two.tab", content).c_str());
+    ASSERT_NE(h, NO_HANDLE);
+    DirectoryRecord r;
+    ASSERT_EQ(netdir_read(h, &r), static_cast<int>(RECORD_SIZE));
+    bool failed = true;
+    EXPECT_EQ(records_in_place(h, &failed), content.substr(RECORD_SIZE));
+    ASSERT_TRUE(netdir_rewind(h));
+    EXPECT_EQ(records_in_place(h, &failed), content);
+    EXPECT_FALSE(failed);
+    netdir_close(h);
+}
+
+TEST_F(RecordReader, RecordsInPlaceTellAFailedReadFromTheEnd)
+{
+    int h = sys_create(path("wo.tab").c_str());
+    ASSERT_NE(h, NO_HANDLE);
+    unsigned count = 7;
+    bool failed = false;
+    EXPECT_EQ(netdir_next_records(h, &count, &failed), nullptr);
+    EXPECT_TRUE(failed);
+    netdir_close(h);
+}
+
 TEST_F(RecordReader, MissingFileDoesNotOpen)
 {
     EXPECT_EQ(netdir_open(path("no_such_dir/NETDIR.TAB").c_str()), NO_HANDLE);

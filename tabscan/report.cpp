@@ -1,6 +1,8 @@
 // report.cpp - the record pass: host blocks and user lines, LM.NEW lines, console lines.
 #include "report.h"
 
+#include <stdint.h>
+
 #include "bytes.h"
 #include "status.h"
 
@@ -22,16 +24,25 @@ static_assert(17 + longest_text(USER_NAME) + 8 + longest_text(FULL_NAME) + 1 < R
 constexpr unsigned USER_LINE_SIZE = longest_text(USER_NAME) + 2 + longest_text(FULL_NAME) + 2 +
                                     longest_text(USER_NAME) + 1 + (HOST_NAME_SIZE - 1) + 1 + 1;
 
-// Texts are copied COPY_STEP bytes at once, which covers most of them in one fixed
-// move; what lands behind the text is overwritten by the next piece or lies past
-// the line's end. So every text is read from a buffer with at least COPY_STEP
-// bytes from its start, and the line buffers have COPY_STEP bytes to spare.
+// Texts are copied in fixed moves of half COPY_STEP bytes, one or two of which
+// cover most of them; what lands behind the text is overwritten by the next piece
+// or lies past the line's end. So every text is read from a buffer with at least
+// COPY_STEP bytes from its start, and the line buffers have COPY_STEP bytes to spare.
 constexpr unsigned COPY_STEP = 32;
-static_assert(RECORD_SIZE + 1 - USER_HOST >= COPY_STEP, "the user fields lie in the record");
+static_assert(RECORD_SIZE - USER_HOST >= COPY_STEP, "the user fields lie in the record");
 static_assert(HOST_NAME_SIZE >= COPY_STEP, "the current host name lies in its buffer");
 
 char report_line[REPORT_LINE_SIZE + COPY_STEP];
 char user_line[USER_LINE_SIZE + COPY_STEP];
+
+// Where a line is put together: in the stream's buffer, which takes it without a
+// copy, when the buffer has room for the longest line (size bytes) and the line's
+// texts hold no LF to be turned into CR LF; else in the line buffer.
+char *line_place(Stream *s, char *line, unsigned size, bool lf)
+{
+    unsigned char *room = lf ? nullptr : stream_room(s, size);
+    return room != nullptr ? reinterpret_cast<char *>(room) : line;
+}
 
 void put_text(Stream *s, const char *text)
 {
@@ -80,10 +91,14 @@ char *add_literal(char *p, const char (&text)[N])
     return p + N - 1;
 }
 
+// The line and the text never overlap; a copy that says so is a few moves, without
+// the check for an overlap that a loop of its own would be given. A name or a host
+// name takes the first move alone, a full name as a rule the second as well.
 char *add_text(char *p, const char *text, unsigned n)
 {
-    for (unsigned i = 0; i < COPY_STEP; i++)
-        p[i] = text[i];
+    __builtin_memcpy(p, text, COPY_STEP / 2);
+    if (n > COPY_STEP / 2)
+        __builtin_memcpy(p + COPY_STEP / 2, text + COPY_STEP / 2, COPY_STEP / 2);
     if (n > COPY_STEP)
         mem_copy(p + COPY_STEP, text + COPY_STEP, n - COPY_STEP);
     return p + n;
@@ -100,67 +115,103 @@ char *add_left(char *p, const char *text, unsigned n)
     return n > WIDTH ? p : p - n + WIDTH;
 }
 
+// A text with its length, and whether it holds an LF, which the line it goes into
+// must have turned into CR LF.
 struct Text {
     const char *text;
     unsigned n;
+    bool lf;
 };
 
-Text field(const DirectoryRecord *r, unsigned offset)
+// Where words are 64 bits wide and bytes are stored low first, the texts of a
+// record are measured eight bytes at once: the report takes three from every record.
+constexpr bool MEASURE_BY_WORDS = sizeof(void *) >= 8 && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
+// The text at offset in a record where it lies in the reader's block: up to its
+// first zero byte, at the latest to the end of the record.
+[[gnu::always_inline]] inline Text field(const unsigned char *record, unsigned offset)
 {
-    const char *text = field_text(r, offset);
-    return {text, str_len(text)};
+    unsigned n = offset;
+    if constexpr (MEASURE_BY_WORDS) {
+        // Eight bytes at a time up to the first byte below 11: as a rule the zero
+        // byte that ends the text, else an LF or another control byte, from which
+        // on the bytes are looked at one at a time. The lowest bit set in below is
+        // the top bit of the word's first byte below 11 (a borrow from that byte
+        // may mark bytes behind it as well).
+        for (; n + 8 <= RECORD_SIZE; n += 8) {
+            uint64_t word;
+            __builtin_memcpy(&word, record + n, 8);
+            uint64_t below = (word - 0x0B0B0B0B0B0B0B0Bull) & ~word & 0x8080808080808080ull;
+            if (below != 0) {
+                n += static_cast<unsigned>(__builtin_ctzll(below)) / 8;
+                if (record[n] == 0)
+                    return {reinterpret_cast<const char *>(record + offset), n - offset, false};
+                break;
+            }
+        }
+    }
+    bool lf = false;
+    for (; n < RECORD_SIZE && record[n] != 0; n++)
+        lf = lf || record[n] == '\n';
+    return {reinterpret_cast<const char *>(record + offset), n - offset, lf};
 }
 
-// Ends the line that starts at line and writes it. Without an LF in its texts, the
-// usual case, the line gets its CR LF here and the stream takes it as it stands.
-void end_line(Stream *s, char *line, char *p, bool lf)
+// Ends the line that starts at line (the line buffer, or the stream's buffer when
+// line_place chose it) and writes it. Without an LF in its texts, the usual case,
+// the line gets its CR LF here and the stream takes it as it stands.
+void end_line(Stream *s, char *line, char *p, bool lf, const char *line_buffer)
 {
     if (lf) {
         p = add_literal(p, "\n");
         stream_write(s, line, static_cast<unsigned>(p - line));
-    } else {
-        p = add_literal(p, "\r\n");
-        stream_write_raw(s, line, static_cast<unsigned>(p - line));
+        return;
     }
+    p = add_literal(p, "\r\n");
+    if (line != line_buffer)
+        stream_commit(s, static_cast<unsigned>(p - line));
+    else
+        stream_write_raw(s, line, static_cast<unsigned>(p - line));
 }
 
-// host_lf tells whether the current host name holds an LF.
-void write_user(Stream *report, Stream *users, const DirectoryRecord *r, Text host, bool host_lf)
+// The record lies in the reader's block; host is the current host name.
+void write_user(Stream *report, Stream *users, const unsigned char *record, Text host)
 {
-    Text user = field(r, USER_NAME);
-    Text full = field(r, FULL_NAME);
-    // One search of the whole record tells whether any of its texts holds an LF.
-    bool lf = mem_find(r->bytes, '\n', RECORD_SIZE) != nullptr;
-    bool local = record_type(r) == LOCAL_USER_RECORD;
-    char *p = local ? add_literal(report_line, "Local  UserName: ")
-                    : add_literal(report_line, "Remote UserName: ");
+    Text user = field(record, USER_NAME);
+    Text full = field(record, FULL_NAME);
+    bool local = record[0] == LOCAL_USER_RECORD;
+    Text user_host = local ? Text{"", 0, false} : field(record, USER_HOST);
+    bool lf = user.lf || full.lf || user_host.lf;
+    char *line = line_place(report, report_line, sizeof report_line, lf);
+    char *p =
+        local ? add_literal(line, "Local  UserName: ") : add_literal(line, "Remote UserName: ");
     p = add_left<8>(p, user.text, user.n);
     p = add_literal(p, "  Full: ");
     p = add_left<25>(p, full.text, full.n);
     if (!local) {
-        Text user_host = field(r, USER_HOST);
         p = add_literal(p, "  Host: ");
         p = add_text(p, user_host.text, user_host.n);
     }
-    end_line(report, report_line, p, lf);
+    end_line(report, line, p, lf, report_line);
     // A FullName that begins with a minus sign keeps the user out of LM.NEW.
     if (full.text[0] == '-')
         return;
-    p = add_text(user_line, user.text, user.n);
+    lf = user.lf || full.lf || host.lf;
+    line = line_place(users, user_line, sizeof user_line, lf);
+    p = add_text(line, user.text, user.n);
     p = add_literal(p, ", ");
     p = add_text(p, full.text, full.n);
     p = add_literal(p, ": ");
     p = add_text(p, user.text, user.n);
     p = add_literal(p, "@");
     p = add_text(p, host.text, host.n);
-    end_line(users, user_line, p, lf || host_lf);
+    end_line(users, line, p, lf, user_line);
 }
 
 Text copy_host_name(char *dst, const char *host_name)
 {
     unsigned n = str_len(host_name);
     mem_copy(dst, host_name, n + 1);
-    return {dst, n};
+    return {dst, n, mem_find(dst, '\n', n) != nullptr};
 }
 
 int read_failed(const char *path)
@@ -194,33 +245,40 @@ int record_pass(int netdir, const char *path, const char *host_name, Stream *rep
     // Kept whole: a damaged record may carry a HostName of up to 126 characters.
     char current[HOST_NAME_SIZE] = {};
     Text current_name = copy_host_name(current, host_name);
-    bool current_lf = mem_find(current, '\n', current_name.n) != nullptr;
     if (!netdir_rewind(netdir))
         return read_failed(path);
-    DirectoryRecord r;
-    int got;
-    while ((got = netdir_read(netdir, &r)) == static_cast<int>(RECORD_SIZE)) {
-        switch (record_type(&r)) {
-        case HOST_RECORD:
-            out_printf("HostName    : %s\n", field_text(&r, HOST_NAME));
-            write_host_block(report, &r);
-            current_name = copy_host_name(current, field_text(&r, HOST_NAME));
-            current_lf = mem_find(current, '\n', current_name.n) != nullptr;
-            break;
-        case LOCAL_USER_RECORD:
-        case REMOTE_USER_RECORD:
-            write_user(report, users, &r, current_name, current_lf);
-            break;
-        default:
-            break;
+    const unsigned char *record;
+    unsigned count;
+    bool failed;
+    while ((record = netdir_next_records(netdir, &count, &failed)) != nullptr) {
+        for (; count > 0; count--, record += RECORD_SIZE) {
+            switch (record[0]) {
+            case HOST_RECORD: {
+                // Host records are few: each is taken into a working copy, whose
+                // zero byte behind the record ends its texts for the formatter.
+                DirectoryRecord r;
+                mem_copy(r.bytes, record, RECORD_SIZE);
+                r.bytes[RECORD_SIZE] = 0;
+                out_printf("HostName    : %s\n", field_text(&r, HOST_NAME));
+                write_host_block(report, &r);
+                current_name = copy_host_name(current, field_text(&r, HOST_NAME));
+                break;
+            }
+            case LOCAL_USER_RECORD:
+            case REMOTE_USER_RECORD:
+                write_user(report, users, record, current_name);
+                break;
+            default:
+                break;
+            }
+            if (report->failed)
+                return write_failed(report_name, STATUS_REPORT_FILE);
+            if (users->failed)
+                return write_failed("LM.NEW", STATUS_FAILED);
         }
-        if (report->failed)
-            return write_failed(report_name, STATUS_REPORT_FILE);
-        if (users->failed)
-            return write_failed("LM.NEW", STATUS_FAILED);
     }
     // A trailing piece shorter than a record ends the pass without a message.
-    if (got < 0)
+    if (failed)
         return read_failed(path);
     return STATUS_DONE;
 }

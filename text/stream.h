@@ -58,6 +58,23 @@ bool stream_write(Stream *s, const char *text, unsigned n);
 // the stream has failed.
 bool stream_write_raw(Stream *s, const void *bytes, unsigned n);
 
+// Room for n bytes at the end of a writing stream's buffer, for a caller that puts
+// its text there instead of copying it in; nullptr when the buffer has less room
+// left or the stream has failed. The caller then writes through stream_write or
+// stream_write_raw, which fill the buffer to its end before writing it out, so
+// that the system is handed whole buffers. stream_commit(s, count) takes the first
+// count of the n bytes (count <= n) into the stream as they stand, without turning
+// LF into CR LF.
+inline unsigned char *stream_room(Stream *s, unsigned n)
+{
+    return s->size - s->len < n || s->failed ? nullptr : s->buf + s->len;
+}
+
+inline void stream_commit(Stream *s, unsigned count)
+{
+    s->len += count;
+}
+
 // Formats into the stream; on standard output on a character device everything
 // is written out before it returns. Returns false when the stream has failed.
 bool stream_printf(Stream *s, const char *fmt, ...) FORMAT_CHECK(2, 3);

@@ -1,6 +1,8 @@
 // fuzz_netdir_reader.cpp - TABSCAN's record reader over a pipe that hands out reads of
-// arbitrary sizes: the records are the input's 128-byte pieces in order, each with its
-// zero byte behind it, and the first short count is what is left of the input.
+// arbitrary sizes, taking now one record into a working copy, now the whole records
+// that follow in the reader's block: the records are the input's 128-byte pieces in
+// order, each copy with its zero byte behind it, and the first short count is what is
+// left of the input.
 //
 // Input: a seed (2 bytes) for the pipe's chunk sizes, then the file's bytes.
 #include <stddef.h>
@@ -26,11 +28,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz_pipe_start(&pipe, file, chunks);
     size_t at = 0;
     for (;;) {
+        size_t left = file.size() - at;
+        if (random.below(2) == 0) {
+            unsigned count = 0;
+            bool failed = true;
+            const unsigned char *records = netdir_next_records(pipe.read_fd, &count, &failed);
+            fuzz_check(!failed, "the end of the pipe taken for a failed read");
+            if (left < RECORD_SIZE) {
+                fuzz_check(records == nullptr, "records behind the last whole one");
+                break;
+            }
+            fuzz_check(records != nullptr && count >= 1 && count <= left / RECORD_SIZE,
+                       "the count of whole records");
+            fuzz_check(std::memcmp(records, file.data() + at, count * RECORD_SIZE) == 0,
+                       "the records in the block differ");
+            at += count * RECORD_SIZE;
+            continue;
+        }
         DirectoryRecord r;
         std::memset(&r, 0x55, sizeof r);
         int got = netdir_read(pipe.read_fd, &r);
         fuzz_check(r.bytes[RECORD_SIZE] == 0, "no zero byte behind the record");
-        size_t left = file.size() - at;
         if (left < RECORD_SIZE) {
             fuzz_check(got == static_cast<int>(left), "the short count is not what is left");
             fuzz_check(std::memcmp(r.bytes, file.data() + at, left) == 0,
