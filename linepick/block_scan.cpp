@@ -370,16 +370,11 @@ void set_region(Scan *s, unsigned end)
     s->colon_from = NONE;
 }
 
-// Long runs go to standard output from where they are: every line of a block
-// printed is one write.
+// Lines printed one after another go to standard output as one piece.
 void flush_run(Scan *s)
 {
-    if (s->run_end > s->run_start) {
-        if (ROOMY)
-            out_write_large(s->buf + s->run_start, s->run_end - s->run_start);
-        else
-            out_write(s->buf + s->run_start, s->run_end - s->run_start);
-    }
+    if (s->run_end > s->run_start)
+        out_write(s->buf + s->run_start, s->run_end - s->run_start);
     s->run_start = s->run_end = 0;
 }
 

@@ -316,17 +316,6 @@ void out_hold_failure()
     hold_stdout_failure = true;
 }
 
-void out_write_large(const void *bytes, unsigned n)
-{
-    if (n < std_out.size / 2) {
-        out_write(bytes, n);
-        return;
-    }
-    write_out(&std_out);
-    write_handle(&std_out, bytes, n);
-    out_printed();
-}
-
 void run_exit(int status)
 {
     end_run(status);

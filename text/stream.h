@@ -94,10 +94,6 @@ void out_printf(const char *fmt, ...) FORMAT_CHECK(1, 2);
 // CR LF; otherwise as out_printf.
 void out_write(const void *bytes, unsigned n);
 
-// As out_write, but bytes that fill at least half of standard output's buffer go
-// to the system straight from where they are, behind what the buffer holds.
-void out_write_large(const void *bytes, unsigned n);
-
 // From now on a failure of standard output does not end the run: what is printed
 // after it is dropped, and run_exit acts on the failure. For a run whose files
 // are its work, which the console going away must not cut short.
