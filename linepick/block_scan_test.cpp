@@ -8,6 +8,7 @@
 
 #include "capture_output.h"
 #include "platform.h"
+#include "random.h"
 #include "scan_list.h"
 
 namespace {
@@ -194,18 +195,6 @@ TEST_F(BlockScanTest, ACrLfPairSplitAcrossTwoReads)
 
 // Random lists: line lengths around the piece length, every kind of line end,
 // colons, zero bytes, Ctrl-Z, mixed case, the fold pairs and bytes above 127.
-struct Random {
-    uint32_t state;
-    uint32_t next()
-    {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state;
-    }
-    unsigned below(unsigned n) { return next() % n; }
-};
-
 std::string random_list(Random *r, bool with_ctrl_z)
 {
     static const char alphabet[] = "KRAUSkraus  xyzXYZ[{\\|]}^~_\x7f`@:\t\xe9\xc9\r";

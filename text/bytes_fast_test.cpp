@@ -8,19 +8,9 @@
 
 #include <vector>
 
-namespace {
+#include "random.h"
 
-struct Random {
-    uint32_t state;
-    uint32_t next()
-    {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state;
-    }
-    unsigned below(unsigned n) { return next() % n; }
-};
+namespace {
 
 // Bytes drawn mostly from a few, so that the pairs and the bytes searched for turn up often.
 std::vector<unsigned char> some_bytes(Random *r, unsigned n)
