@@ -110,15 +110,7 @@ def run_row(row, programs, root):
     if tool == "tabscan":
         # A host report file that cannot be created leaves LM.NEW behind empty.
         expected = {"LM.NEW": b""} if setup == "report-dir" else {"LM.NEW": USERS, REPORT_NAME: REPORT}
-        for file_name, content in expected.items():
-            path = os.path.join(work, file_name)
-            if not os.path.isfile(path):
-                problems.append(f"{file_name} missing")
-                continue
-            with open(path, "rb") as f:
-                actual = f.read()
-            if actual != content:
-                problems.append(f"{file_name} holds {len(actual)} bytes, expected {len(content)}")
+        problems += harness.file_problems(work, expected)
     elif tool == "linepick" and fed and fed[0] >= LIST_LINES:
         problems.append("LINEPICK read the whole list after its reader had gone")
     return problems

@@ -107,6 +107,23 @@ def wait_or_kill(proc, timeout):
         return f"no end within {timeout} s"
 
 
+def file_problems(base, expected):
+    """What is wrong with the files under base: expected maps each path to the
+    bytes the file must hold."""
+    problems = []
+    for path, content in expected.items():
+        full = os.path.join(base, path)
+        if not os.path.isfile(full):
+            problems.append(f"{path} missing")
+            continue
+        with open(full, "rb") as f:
+            actual = f.read()
+        if actual != content:
+            problems.append(f"{path} holds {len(actual)} bytes ({actual[:60]!r}), "
+                            f"expected {len(content)} ({content[:60]!r})")
+    return problems
+
+
 def sanitizer_report(stderr):
     return b"Sanitizer" in stderr or b"runtime error:" in stderr
 

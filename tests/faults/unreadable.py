@@ -102,14 +102,7 @@ def run_row(row, prefix, programs, root):
         problems.append(f"standard error {run.stderr[:2000]!r}")
     for path, mode in dir_modes:
         os.chmod(os.path.join(work, path), 0o755)
-    for path, content in leaves.items():
-        full = os.path.join(work, path)
-        if not os.path.isfile(full):
-            problems.append(f"{path} missing")
-            continue
-        with open(full, "rb") as f:
-            if f.read() != content:
-                problems.append(f"{path} does not hold {content!r}")
+    problems += harness.file_problems(work, leaves)
     extra = sorted(tree(work) - before - set(leaves))
     if extra:
         problems.append(f"unexpected files: {extra}")

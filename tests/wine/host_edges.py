@@ -27,15 +27,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, os.path.join(HERE, "..", "faults"))
 import harness  # noqa: E402
-import models  # noqa: E402
-from records import host, local, remote  # noqa: E402
+# The same directory file and what TABSCAN makes of it as the POSIX test.
+from console_gone import MESSAGE, REPORT, REPORT_NAME, TAB, USERS  # noqa: E402
 
-TAB = b"".join(host(name=b"H%05d" % i) + local(b"U%05d" % i, b"Local %d" % i)
-               + remote(b"R%05d" % i, b"Remote %d" % i, b"FAR") for i in range(20000))
-CONSOLE, REPORT_NAME, REPORT, USERS = models.tabscan(TAB)
-REPORT_NAME = os.fsdecode(REPORT_NAME)
 LIST = (b"Anna Kraus " + b"x" * 100 + b"\r\n") * 200000
-MESSAGE = b"Could not write standard output"
 TIMEOUT = 120
 
 # name, tool, standard output ("first-bytes", "gone" or "full"), status, message on
@@ -80,15 +75,7 @@ def run_row(row, wine, programs, root, env):
     elif not message and stderr:
         problems.append(f"standard error {stderr!r}, expected nothing")
     if tool == "tabscan":
-        for file_name, content in (("LM.NEW", USERS), (REPORT_NAME, REPORT)):
-            path = os.path.join(work, file_name)
-            if not os.path.isfile(path):
-                problems.append(f"{file_name} missing")
-                continue
-            with open(path, "rb") as f:
-                actual = f.read()
-            if actual != content:
-                problems.append(f"{file_name} holds {len(actual)} bytes, expected {len(content)}")
+        problems += harness.file_problems(work, {"LM.NEW": USERS, REPORT_NAME: REPORT})
     return problems
 
 
