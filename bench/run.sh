@@ -129,28 +129,25 @@ search_case() {
 # of the lines, a name on none, and a text on every line.
 high="\$(printf '\\201LLER')"
 long60='ALSO REACHABLE VIA THE FRONT DESK MOBILE NUMBER CHANGES SOON'
-wc_cmd="wc -l '$data/list-large.txt' > out"
-cat_cmd="cat '$data/list-large.txt' > out"
-search_case 01-phone-extension "$data/list-large.txt" "'x0815'" x0815 7 ""
-search_case 02-phone-colon "$data/list-large.txt" "':--- SALES'" ':--- SALES' 7 ""
-RG_TEXT='(?-u)\x81LLER'
-search_case 03-phone-high-byte "$data/list-large.txt" "'\\201LLER'" "$high" 7 ""
-RG_TEXT=
-search_case 04-phone-60-chars "$data/list-large.txt" "60 characters" "$long60" 7 ""
-search_case 05-phone-sparse "$data/list-large.txt" "'kraus'" kraus 7 "wc=1.15" "wc" "$wc_cmd"
-search_case 06-phone-none "$data/list-large.txt" "'kraut'" kraut 7 "wc=1.15" "wc" "$wc_cmd"
-search_case 07-phone-every "$data/list-large.txt" "'rm '" 'rm ' 5 "cat=1.3" "cat" "$cat_cmd"
-wc_cmd="wc -l '$data/wide-large.txt' > out"
-cat_cmd="cat '$data/wide-large.txt' > out"
-search_case 11-wide-extension "$data/wide-large.txt" "'EXT 0815'" 'EXT 0815' 7 ""
-search_case 12-wide-colon "$data/wide-large.txt" "':=== SALES'" ':=== SALES' 7 ""
-RG_TEXT='(?-u)\x81LLER'
-search_case 13-wide-high-byte "$data/wide-large.txt" "'\\201LLER'" "$high" 7 ""
-RG_TEXT=
-search_case 14-wide-60-chars "$data/wide-large.txt" "60 characters" "$long60" 7 ""
-search_case 15-wide-sparse "$data/wide-large.txt" "'kraus'" kraus 7 "wc=1.15" "wc" "$wc_cmd"
-search_case 16-wide-none "$data/wide-large.txt" "'kraut'" kraut 7 "wc=1.15" "wc" "$wc_cmd"
-search_case 17-wide-every "$data/wide-large.txt" "'e'" e 5 "cat=1.3" "cat" "$cat_cmd"
+# shape_cases N SHAPE LIST EXTENSION COLON_TEXT EVERY_LINE_TEXT: the kinds of text
+# on one list, case ids numbered from N (shell functions share their variables, so
+# these names are their own).
+shape_cases() {
+    shape_n=$1 shape=$2 shape_list=$3 extension=$4 colon=$5 every=$6
+    wc_cmd="wc -l '$shape_list' > out"
+    cat_cmd="cat '$shape_list' > out"
+    search_case "${shape_n}1-$shape-extension" "$shape_list" "'$extension'" "$extension" 7 ""
+    search_case "${shape_n}2-$shape-colon" "$shape_list" "'$colon'" "$colon" 7 ""
+    RG_TEXT='(?-u)\x81LLER'
+    search_case "${shape_n}3-$shape-high-byte" "$shape_list" "'\\201LLER'" "$high" 7 ""
+    RG_TEXT=
+    search_case "${shape_n}4-$shape-60-chars" "$shape_list" "60 characters" "$long60" 7 ""
+    search_case "${shape_n}5-$shape-sparse" "$shape_list" "'kraus'" kraus 7 "wc=1.15" "wc" "$wc_cmd"
+    search_case "${shape_n}6-$shape-none" "$shape_list" "'kraut'" kraut 7 "wc=1.15" "wc" "$wc_cmd"
+    search_case "${shape_n}7-$shape-every" "$shape_list" "'$every'" "$every" 5 "cat=1.3" "cat" "$cat_cmd"
+}
+shape_cases 0 phone "$data/list-large.txt" x0815 ':--- SALES' 'rm '
+shape_cases 1 wide "$data/wide-large.txt" 'EXT 0815' ':=== SALES' e
 # A text that repeats itself on lines that do too: the worst case of a search that
 # checks each place its filter lets through.
 periodic_text=ABABABABABABABABABABABABABABABABABABABABABABABABABABABABABAB
