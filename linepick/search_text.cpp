@@ -11,7 +11,6 @@ void read_search_text(char *text)
     unsigned char buf[1];
     Stream in;
     stream_attach(&in, STDIN_HANDLE, false, buf, sizeof buf);
-    buf[0] = 0;
     unsigned n = 0;
     int c = 0;
     while (n < TYPED_TEXT_MAX) {
@@ -23,10 +22,9 @@ void read_search_text(char *text)
     text[n] = 0;
     // Typed at a terminal, the rest of the line after the character that stopped
     // the text would go to the shell as a command: it is dropped. Not after the
-    // line end or the end of the input; a Ctrl-Z, which ends the text stream, is
-    // the last byte read, and the rest of its line is there all the same.
-    bool ctrl_z = c < 0 && !in.failed && buf[0] == 26;
-    if ((c >= 0 && c != '\n') || ctrl_z)
+    // line end or the end of the input; a Ctrl-Z ends the text stream, but the
+    // rest of its line is there all the same.
+    if ((c >= 0 && c != '\n') || (c < 0 && in.ctrl_z))
         sys_drop_typed_line(STDIN_HANDLE, c == '\r');
     upper_case(text);
 }

@@ -43,6 +43,7 @@ void init(Stream *s, int handle, bool writing, unsigned char *buf, unsigned size
     s->flush_each_call = false;
     s->cr_held = false;
     s->ended = false;
+    s->ctrl_z = false;
     s->failed = false;
     s->reader_gone = false;
 }
@@ -74,6 +75,7 @@ bool fill(Stream *s)
         if (z != nullptr) {
             end = static_cast<unsigned>(static_cast<const unsigned char *>(z) - s->buf);
             s->ended = true;
+            s->ctrl_z = true;
         }
         unsigned out = 0;
         for (unsigned i = 0; i < end; i++) {

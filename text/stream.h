@@ -14,6 +14,7 @@ struct Stream {
     bool flush_each_call; // standard output on a character device
     bool cr_held;         // reading: a CR ended the last fill, its LF may follow
     bool ended;           // reading: end of file or Ctrl-Z seen
+    bool ctrl_z;          // reading: the end seen is a Ctrl-Z
     bool failed;          // a read or write failed
     bool reader_gone;     // writing: the failure met a pipe whose reader has gone
 };
