@@ -5,6 +5,13 @@
 #include "platform.h"
 #include "stamp_record.h"
 
+namespace {
+
+// The program file is read in blocks of this many bytes.
+constexpr unsigned READ_SIZE = 4096;
+
+} // namespace
+
 // The record as the program is linked; the stamp tool finds it in the file and
 // fills it in. Volatile, so that the compiler keeps it in the data as it stands
 // and reads the marker from it rather than from a copy of its own.
@@ -28,7 +35,7 @@ bool program_file_intact(const char *path)
     unsigned seen = 0; // bytes of the record met so far
     unsigned char flag = STAMP_UNSTAMPED;
     uint32_t stored = 0;
-    unsigned char block[INTEGRITY_READ_SIZE];
+    unsigned char block[READ_SIZE];
     int got;
     while ((got = sys_read(handle, block, sizeof block)) > 0) {
         for (int i = 0; i < got; i++) {

@@ -3,9 +3,6 @@
 
 #include "stamp_record.h"
 
-// The check reads the program file in blocks of this many bytes.
-enum { INTEGRITY_READ_SIZE = 4096 };
-
 // The stamp record in the program's own data, which the stamp tool fills in.
 extern volatile unsigned char program_stamp[STAMP_RECORD_SIZE];
 

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <string>
+#include <vector>
 
 #include "capture_output.h"
 #include "stamp_record.h"
@@ -89,26 +90,20 @@ TEST_F(IntegrityTest, RecordAnywhereInTheFile)
 {
     // The check reads the file in blocks: the record may straddle an edge between
     // two reads at any of its bytes, begin or end on one, or open or close the file.
-    const size_t block = INTEGRITY_READ_SIZE;
-    const size_t size = 3 * block;
-    const size_t places[] = {0,
-                             block - STAMP_RECORD_SIZE,
-                             block - STAMP_RECORD_SIZE + 1,
-                             block - STAMP_FLAG_OFFSET - 1,
-                             block - STAMP_FLAG_OFFSET,
-                             block - STAMP_VALUE_OFFSET,
-                             block - STAMP_VALUE_OFFSET - 2,
-                             block - 1,
-                             block,
-                             2 * block - STAMP_RECORD_SIZE / 2,
-                             size - STAMP_RECORD_SIZE};
+    // The edges tried are those of blocks of 1, 4 and 16 KiB, whichever the check reads.
+    const size_t size = 3 * 16384;
+    std::vector<size_t> places = {0, size - STAMP_RECORD_SIZE};
+    for (size_t edge : {size_t{1024}, size_t{4096}, size_t{16384}})
+        for (size_t at = edge - STAMP_RECORD_SIZE; at <= edge; at++)
+            places.push_back(at);
     for (size_t at : places) {
         std::string p = program("PROG", at, size);
         ASSERT_EQ(stamp(p), 0) << at;
         EXPECT_TRUE(program_file_intact(p.c_str())) << "record at " << at;
         // The bytes on either side of each edge count like any other.
         std::string stamped = read_file(p);
-        for (size_t edge : {block - 1, block, 2 * block - 1, 2 * block, size - 1}) {
+        for (size_t edge : {size_t{1023}, size_t{1024}, size_t{4095}, size_t{4096}, size_t{16383},
+                            size_t{16384}, size_t{32767}, size_t{32768}, size - 1}) {
             std::string q = write_file("CHANGED", flipped(stamped, edge));
             EXPECT_FALSE(program_file_intact(q.c_str()))
                 << "record at " << at << ", byte " << edge << " changed";

@@ -1,17 +1,9 @@
 // scan_list.cpp - the list scan: prints the list lines that hold the search text, and colon lines.
 #include "scan_list.h"
 
-#include "block_scan.h"
-#include "buffer_sizes.h"
 #include "find_text.h"
+#include "list_scans.h"
 #include "platform.h"
-
-namespace {
-
-// Reading the list a block at a time.
-unsigned char list_buf[LIST_BUFFER_SIZE];
-
-} // namespace
 
 void scan_list(const char *text)
 {
@@ -23,16 +15,8 @@ void scan_list(const char *text)
         out_printf("Error:  Could not open %s\n", path);
         return;
     }
-    // The piece reader stays the reference, and takes the texts the block scan does not.
     // Nothing is written to the list, so its close cannot lose anything.
-    bool read_ok;
-    if (scan_blocks_handles(text)) {
-        read_ok = scan_blocks(handle, list_buf, sizeof list_buf, text);
-    } else {
-        Stream list;
-        stream_attach(&list, handle, false, list_buf, sizeof list_buf);
-        read_ok = print_matching_pieces(&list, text);
-    }
+    bool read_ok = scan_open_list(handle, text);
     sys_close(handle);
     if (!read_ok)
         out_printf("Error:  Could not read %s\n", path);

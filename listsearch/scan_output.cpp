@@ -1,0 +1,43 @@
+// scan_output.cpp - what the block scan prints: runs of the list's own bytes, handed on whole.
+#include "dos_chars.h"
+#include "scan_state.h"
+#include "stream.h"
+
+namespace {
+
+void write_bytes(Scan *s, const void *p, unsigned n)
+{
+    out_write(p, n);
+    (void)s;
+}
+
+} // namespace
+
+void flush_run(Scan *s)
+{
+    if (s->run_end > s->run_start && !s->stopped)
+        write_bytes(s, s->buf + s->run_start, s->run_end - s->run_start);
+    s->run_start = s->run_end = 0;
+}
+
+void print_bytes(Scan *s, unsigned from, unsigned to)
+{
+    if (from != s->run_end || s->run_end == s->run_start) {
+        flush_run(s);
+        s->run_start = from;
+    }
+    s->run_end = to;
+}
+
+void print_to_line_end(Scan *s, unsigned start, unsigned lf)
+{
+    if (lf > start && s->buf[lf - 1] == CR) {
+        print_bytes(s, start, lf + 1);
+        return;
+    }
+    print_bytes(s, start, lf);
+    flush_run(s);
+    if (!s->stopped)
+        write_bytes(s, "\r", 1);
+    print_bytes(s, lf, lf + 1);
+}
