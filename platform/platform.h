@@ -35,6 +35,31 @@ bool sys_rewind(int handle);
 // Closes the handle. Returns false when the system reports a failure.
 bool sys_close(int handle);
 
+// Views of a regular file mapped into memory, for reading where the file lies.
+// Offsets of views are multiples of MAP_ALIGN, a multiple of every supported
+// system's granularity. A view is the file's bytes as they are when read: when
+// another process shrinks the file meanwhile, a byte past its new end cannot be
+// read, and touching it is a fault that sys_guarded catches. (Not on DOS.)
+constexpr unsigned MAP_ALIGN = 65536;
+
+// The size of the file open on handle when it is a regular file that can be
+// mapped; 0 for anything else (a pipe, a device, an empty file).
+unsigned long long sys_mappable_size(int handle);
+
+// Maps n bytes (n > 0) of the file open on handle from offset on, which the file
+// held when sys_mappable_size was asked. Returns the view, or nullptr when the
+// system refuses.
+const unsigned char *sys_map(int handle, unsigned long long offset, unsigned n);
+
+// Unmaps a view made by sys_map.
+void sys_unmap(const unsigned char *view, unsigned n);
+
+// Runs work(arg) and returns true, or returns false at once when work touches a
+// byte of a view that cannot be read (SIGBUS on POSIX, an in-page error on
+// Windows): work is stopped there, and what it had done stays done. Any other
+// fault ends the process as it would without this.
+bool sys_guarded(void (*work)(void *), void *arg);
+
 // The value of the environment variable with this name ("=" directly behind it;
 // an empty value counts as set), or nullptr when it is not set.
 const char *sys_getenv(const char *name);

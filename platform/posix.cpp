@@ -6,7 +6,10 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
+#include <setjmp.h>
+#include <signal.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -192,6 +195,100 @@ bool sys_close(int handle)
 {
     // After EINTR the descriptor is gone on Linux; what was written stays written.
     return close(handle) == 0 || errno == EINTR;
+}
+
+unsigned long long sys_mappable_size(int handle)
+{
+    struct stat st;
+    if (fstat(handle, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0)
+        return 0;
+    return static_cast<unsigned long long>(st.st_size);
+}
+
+namespace {
+
+// The views made and not yet unmapped; the scan holds one at a time.
+struct View {
+    const unsigned char *at;
+    unsigned n;
+};
+View views[4];
+
+// Where sys_guarded goes on when a view cannot be read; guarding while it runs.
+sigjmp_buf guard_jump;
+volatile sig_atomic_t guarding = 0;
+
+bool in_a_view(const void *address)
+{
+    const unsigned char *a = static_cast<const unsigned char *>(address);
+    for (const View &v : views)
+        if (v.at != nullptr && a >= v.at && a < v.at + v.n)
+            return true;
+    return false;
+}
+
+void bus_fault(int, siginfo_t *info, void *)
+{
+    if (guarding && in_a_view(info->si_addr)) {
+        guarding = 0;
+        siglongjmp(guard_jump, 1);
+    }
+    // Not a view's byte: the fault comes again on return, now with the default
+    // action, and ends the process as it would have.
+    signal(SIGBUS, SIG_DFL);
+}
+
+} // namespace
+
+const unsigned char *sys_map(int handle, unsigned long long offset, unsigned n)
+{
+    View *free_view = nullptr;
+    for (View &v : views)
+        if (v.at == nullptr)
+            free_view = &v;
+    if (free_view == nullptr || n == 0)
+        return nullptr;
+    // The pages come into the map at once where the file is in memory, rather than
+    // one fault at a time.
+    void *p =
+        mmap(nullptr, n, PROT_READ, MAP_SHARED | MAP_POPULATE, handle, static_cast<off_t>(offset));
+    if (p == MAP_FAILED)
+        return nullptr;
+    free_view->at = static_cast<const unsigned char *>(p);
+    free_view->n = n;
+    return free_view->at;
+}
+
+void sys_unmap(const unsigned char *view, unsigned n)
+{
+    for (View &v : views)
+        if (v.at == view)
+            v.at = nullptr;
+    munmap(const_cast<unsigned char *>(view), n);
+}
+
+bool sys_guarded(void (*work)(void *), void *arg)
+{
+    struct sigaction act;
+    memset(&act, 0, sizeof act);
+    act.sa_sigaction = bus_fault;
+    act.sa_flags = SA_SIGINFO;
+    sigemptyset(&act.sa_mask);
+    struct sigaction before;
+    if (sigaction(SIGBUS, &act, &before) != 0) {
+        work(arg); // unguarded, as without views
+        return true;
+    }
+    // The mask is saved, so that the jump out of the handler unblocks SIGBUS again.
+    volatile bool done = false;
+    if (sigsetjmp(guard_jump, 1) == 0) {
+        guarding = 1;
+        work(arg);
+        guarding = 0;
+        done = true;
+    }
+    sigaction(SIGBUS, &before, nullptr);
+    return done;
 }
 
 const char *sys_getenv(const char *name)

@@ -170,6 +170,107 @@ bool sys_close(int handle)
     return CloseHandle(win_handle(handle)) != 0;
 }
 
+unsigned long long sys_mappable_size(int handle)
+{
+    HANDLE h = win_handle(handle);
+    LARGE_INTEGER size;
+    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileSizeEx(h, &size) || size.QuadPart <= 0)
+        return 0;
+    return static_cast<unsigned long long>(size.QuadPart);
+}
+
+namespace {
+
+// The views made and not yet unmapped; the scan holds one at a time.
+struct View {
+    const unsigned char *at;
+    unsigned n;
+};
+View views[4];
+
+// Where sys_guarded goes on when a view cannot be read; guarding while it runs.
+// The compiler's own jump, which restores the stack and the frame and needs no
+// C runtime.
+void *guard_jump[5];
+volatile bool guarding = false;
+
+bool in_a_view(ULONG_PTR address)
+{
+    for (const View &v : views)
+        if (v.at != nullptr && address >= reinterpret_cast<ULONG_PTR>(v.at) &&
+            address < reinterpret_cast<ULONG_PTR>(v.at) + v.n)
+            return true;
+    return false;
+}
+
+// Runs first for every exception: a byte of a view that cannot be read while
+// guarding goes back into sys_guarded; anything else goes on to the system.
+// Windows raises an in-page error there; Wine, when the host has shrunk the
+// file, an access violation on reading.
+LONG WINAPI page_fault(EXCEPTION_POINTERS *e)
+{
+    const EXCEPTION_RECORD *r = e->ExceptionRecord;
+    bool unreadable = r->ExceptionCode == EXCEPTION_IN_PAGE_ERROR ||
+                      (r->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && r->NumberParameters >= 2 &&
+                       r->ExceptionInformation[0] == 0);
+    if (guarding && unreadable && r->NumberParameters >= 2 &&
+        in_a_view(r->ExceptionInformation[1])) {
+        guarding = false;
+        __builtin_longjmp(guard_jump, 1);
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+} // namespace
+
+const unsigned char *sys_map(int handle, unsigned long long offset, unsigned n)
+{
+    View *free_view = nullptr;
+    for (View &v : views)
+        if (v.at == nullptr)
+            free_view = &v;
+    if (free_view == nullptr || n == 0)
+        return nullptr;
+    HANDLE mapping = CreateFileMappingW(win_handle(handle), nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (mapping == nullptr)
+        return nullptr;
+    // The view keeps the mapping object alive.
+    void *p = MapViewOfFile(mapping, FILE_MAP_READ, static_cast<DWORD>(offset >> 32),
+                            static_cast<DWORD>(offset), n);
+    CloseHandle(mapping);
+    if (p == nullptr)
+        return nullptr;
+    free_view->at = static_cast<const unsigned char *>(p);
+    free_view->n = n;
+    return free_view->at;
+}
+
+void sys_unmap(const unsigned char *view, unsigned)
+{
+    for (View &v : views)
+        if (v.at == view)
+            v.at = nullptr;
+    UnmapViewOfFile(view);
+}
+
+bool sys_guarded(void (*work)(void *), void *arg)
+{
+    void *handler = AddVectoredExceptionHandler(1, page_fault);
+    if (handler == nullptr) {
+        work(arg); // unguarded, as without views
+        return true;
+    }
+    volatile bool done = false;
+    if (__builtin_setjmp(guard_jump) == 0) {
+        guarding = true;
+        work(arg);
+        guarding = false;
+        done = true;
+    }
+    RemoveVectoredExceptionHandler(handler);
+    return done;
+}
+
 bool sys_is_char_device(int handle)
 {
     return GetFileType(win_handle(handle)) == FILE_TYPE_CHAR;

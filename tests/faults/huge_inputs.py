@@ -2,14 +2,19 @@
 """Huge inputs through the built programs: the output must equal the model's, byte
 for byte, and the peak RSS must stay within a small margin of the same program's
 run on a tiny input, since neither tool holds more than a buffer of its input.
+LINEPICK maps a list that is a regular file, whose pages then count in its RSS
+too: for it the margin takes in the list's size, and its private memory (RssAnon),
+sampled whenever it waits for its output to be read, must stay within the margin.
 
 Usage: huge_inputs.py --tabscan PATH --linepick PATH
 """
 import argparse
 import hashlib
 import os
+import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
@@ -86,6 +91,39 @@ def fresh_dir(root, name):
     return path
 
 
+def private_while_waiting(argv, cwd, env):
+    """Runs the program with standard output on a pipe that is read only while the
+    program waits for it; returns the output and the largest RssAnon in kB seen in
+    those waits (None when it never waited)."""
+    proc = subprocess.Popen(argv, cwd=cwd, env=dict(env, PATH=os.environ.get("PATH", "")),
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    os.set_blocking(proc.stdout.fileno(), False)
+    out = bytearray()
+    largest = None
+    while True:
+        try:
+            chunk = os.read(proc.stdout.fileno(), 1 << 20)
+        except BlockingIOError:
+            chunk = None
+        if chunk == b"":
+            break
+        if chunk:
+            out += chunk
+            continue
+        time.sleep(0.002)
+        try:
+            with open(f"/proc/{proc.pid}/status") as f:
+                status = dict(line.split(":", 1) for line in f if ":" in line)
+            state = status["State"].split()[0]
+            if state == "S" and "RssAnon" in status:
+                kb = int(status["RssAnon"].split()[0])
+                largest = kb if largest is None else max(largest, kb)
+        except (OSError, KeyError):
+            pass
+    proc.wait()
+    return bytes(out), largest
+
+
 def linepick_row(table, program, root, name, search, data, baseline):
     work = fresh_dir(root, name)
     with open(os.path.join(work, "LIST.TXT"), "wb") as f:
@@ -94,20 +132,27 @@ def linepick_row(table, program, root, name, search, data, baseline):
     run = harness.run([program, search], work, {"LINEPICK": "LIST.TXT"}, stdout_path=out_path)
     problems = []
     check_run(problems, run, 0)
+    expected = models.linepick(search.encode(), data)
     with open(out_path, "rb") as f:
-        compare(problems, "standard output", models.linepick(search.encode(), data), f.read())
-    bounded(problems, run, baseline)
+        compare(problems, "standard output", expected, f.read())
+    bounded(problems, run, baseline, len(data) // 1024)
+    out, private_kb = private_while_waiting([program, search], work, {"LINEPICK": "LIST.TXT"})
+    compare(problems, "standard output on a pipe", expected, out)
+    if private_kb is not None and private_kb > RSS_MARGIN_KB:
+        problems.append(f"private memory {private_kb} kB, more than {RSS_MARGIN_KB} kB")
     table.row(f"linepick {name}: {len(data)} bytes", problems,
-              f"peak RSS {run.peak_rss_kb} kB, {run.seconds:.2f} s")
+              f"peak RSS {run.peak_rss_kb} kB with the mapped list, private "
+              f"{private_kb if private_kb is not None else '-'} kB, {run.seconds:.2f} s")
     return run
 
 
-def bounded(problems, run, baseline):
+def bounded(problems, run, baseline, mapped_kb=0):
     if run.peak_rss_kb is None or baseline is None:
         return  # no GNU time: the figures are not there to compare
-    if run.peak_rss_kb > baseline + RSS_MARGIN_KB:
+    if run.peak_rss_kb > baseline + RSS_MARGIN_KB + mapped_kb:
         problems.append(f"peak RSS {run.peak_rss_kb} kB, more than {RSS_MARGIN_KB} kB "
-                        f"above the {baseline} kB of a tiny input")
+                        f"above the {baseline} kB of a tiny input"
+                        + (f" and the {mapped_kb} kB of the list" if mapped_kb else ""))
 
 
 def tabscan_run(program, work, tab):

@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""LINEPICK on a list that another process cuts shorter while LINEPICK has it
+mapped: the run must end as a failed read does, with status 0, what it printed
+before kept (a beginning of what the whole list gives) and "Error:  Could not
+read LIST.TXT" as its last line, and nothing of what lay behind the cut printed
+after it.
+
+LINEPICK prints every line of the list, so that it soon waits for its standard
+output, a pipe read only once the cut is made: it then holds the list mapped,
+with most of it still to scan. The cut falls inside a page, on a page edge and
+at 0.
+
+Under Wine, with --wine (--wine32 for a 32-bit program), the host cuts the file
+of a Windows program: Windows itself refuses to shrink a mapped file.
+
+Usage: list_shrink.py --linepick PATH [--wine | --wine32]
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import models  # noqa: E402
+
+READ_FAILED = b"Error:  Could not read LIST.TXT\r\n"
+LIST_BYTES = 48 * 2 ** 20
+# What the program may have printed before the cut: a full pipe and its own
+# buffer, with room to spare.
+PRINTED_BEFORE_MAX = 2 ** 20
+
+
+def make_list():
+    lines = []
+    size = i = 0
+    while size < LIST_BYTES:
+        line = b"Anna Kraus %08d x%04d\r\n" % (i, i % 9999)
+        lines.append(line)
+        size += len(line)
+        i += 1
+    return b"".join(lines)
+
+
+def waiting(pid):
+    """Whether the process sleeps (waits for its output to be read)."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "S"
+    except OSError:
+        return False
+
+
+def shrunk_run(argv, work, env, path, cut):
+    proc = subprocess.Popen(argv, cwd=work, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    # Waits until the program has filled the pipe and its own buffer and waits.
+    os.set_blocking(proc.stdout.fileno(), False)
+    start = time.monotonic()
+    first = b""
+    while time.monotonic() - start < 30:
+        time.sleep(0.05)
+        if waiting(proc.pid):
+            try:
+                first = os.read(proc.stdout.fileno(), 1)  # the pipe is full
+            except BlockingIOError:
+                continue
+            break
+    os.truncate(path, cut)
+    os.set_blocking(proc.stdout.fileno(), True)
+    rest, err = proc.communicate(timeout=120)
+    return proc.returncode, first + rest, err
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--linepick", required=True)
+    ap.add_argument("--wine", action="store_true")
+    ap.add_argument("--wine32", action="store_true")
+    opts = ap.parse_args()
+    program = os.path.abspath(opts.linepick)
+    argv = [program, "kraus"]
+    data = make_list()
+    whole = models.linepick(b"KRAUS", data)
+    problems = []
+    with tempfile.TemporaryDirectory(prefix="fault-shrink-") as work:
+        path = os.path.join(work, "LIST.TXT")
+        env = dict(os.environ, LINEPICK="LIST.TXT")
+        if opts.wine or opts.wine32:
+            loaders = ("/usr/lib/wine/wine", "wine") if opts.wine32 else ("wine64", "/usr/lib/wine/wine64")
+            loader = next(filter(None, map(shutil.which, loaders)), None)
+            if loader is None:
+                print("skipped: no Wine loader")
+                return 77
+            env.update(WINEPREFIX=os.path.join(work, "prefix"), WINEDEBUG="-all")
+            subprocess.run([loader, "wineboot", "-i"], env=env, capture_output=True, timeout=300)
+            argv = [loader] + argv
+        for cut in (LIST_BYTES // 3 + 1000, LIST_BYTES // 2 // 65536 * 65536, 0):
+            with open(path, "wb") as f:
+                f.write(data)
+            status, out, err = shrunk_run(argv, work, env, path, cut)
+            name = f"cut to {cut} bytes"
+            body = out[: -len(READ_FAILED)] if out.endswith(READ_FAILED) else out
+            if status != 0:
+                problems.append(f"{name}: status {status} (a negative one is the signal)")
+            if not out.endswith(READ_FAILED):
+                problems.append(f"{name}: the output does not end with the read failure: {out[-80:]!r}")
+            if not whole.startswith(body):
+                problems.append(f"{name}: the {len(body)} bytes printed are no beginning of the "
+                                f"whole list's output")
+            if len(body) > len(models.linepick(b"KRAUS", data[:cut])) + PRINTED_BEFORE_MAX:
+                problems.append(f"{name}: {len(body)} bytes printed, more than the list's first "
+                                f"{cut} bytes give and what may have been printed before the cut")
+            if err and argv[0] == program:
+                problems.append(f"{name}: standard error {err[:200]!r}")
+            print(f"{'FAIL' if problems else 'ok  '} {name}: status {status}, {len(body)} bytes "
+                  f"printed, then {'the read failure' if out.endswith(READ_FAILED) else 'no message'}")
+    for p in problems:
+        print(p)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
