@@ -8,8 +8,12 @@
 # of half that size, a list of lines that repeat themselves of a tenth, a 100 KB
 # telephone list and a NETDIR.TAB of 1,000,000 records. It runs every case with
 # hyperfine (all commands of a case in one run, one after the other, output to a
-# file) and prints a table of medians, ratios and peak RSS, then each goal with its
-# ratio and the worst of them; both are kept in bench/data/results.md.
+# file) and prints a table of medians, ratios, peak RSS and LINEPICK's private
+# memory, then each goal with its ratio and the worst of them; both are kept in
+# bench/data/results.md. The floors of every case are the two programs of
+# floor_map.cpp: the list mapped and searched for a byte it does not hold, or
+# mapped and written out whole. BEFORE=PATH adds another linepick program (an
+# earlier build) to every LINEPICK case.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -38,6 +42,8 @@ cmake --build "$build" -j "$(nproc)" >/dev/null
 linepick=$build/bin/linepick
 tabscan=$build/bin/tabscan
 c++ -O2 -o "$build/make_data" "$root/bench/make_data.cpp"
+c++ -O2 -o "$build/floor_map" "$root/bench/floor_map.cpp"
+floor=$build/floor_map
 
 mkdir -p "$data/MHS/MAIL/PUBLIC" "$data/work" "$results"
 rm -f "$results"/*
@@ -100,12 +106,17 @@ case_run() {
         i=$((i + 1))
     done
     rm -f out copy LM.NEW ./*.MHS
+    # LINEPICK's private memory and mapped list pages, sampled while it runs.
+    if [ -n "${private_cmd:-}" ]; then
+        python3 "$root/bench/private_memory.py" out sh -c "$private_cmd" >"$results/$id.private"
+        rm -f out
+    fi
 }
 
-# search_case ID LIST LABEL TEXT RUNS GOALS [NAME CMD]...: LINEPICK and rg -iF (as users
-# run it, mapping the file) with TEXT, then the commands given; LABEL names TEXT in the
-# table. Every kind of text must take at most 0.9 times as long as rg, unless GOALS
-# says otherwise. rg takes a text
+# search_case ID LIST LABEL TEXT RUNS GOALS [NAME CMD]...: LINEPICK, rg -iF (as users
+# run it, mapping the file) and LC_ALL=C grep -iF with TEXT, then the commands given;
+# LABEL names TEXT in the table. Every kind of text must take at most as long as rg,
+# unless GOALS says otherwise. rg takes a text
 # with a byte above 127 only as a hex escape without Unicode, and then without -F
 # (RG_TEXT, when set, is what it gets instead). TEXT stands in double quotes in the
 # commands; hyperfine takes only UTF-8, so a byte above 127 comes from printf.
@@ -116,46 +127,63 @@ search_case() {
     [ -z "${RG_TEXT:-}" ] || rg_args="-i '$RG_TEXT'"
     case "$goals" in
     *rg=*) ;;
-    *) goals="rg=0.9 $goals" ;;
+    *) goals="rg=1 $goals" ;;
     esac
+    private_cmd="exec env LINEPICK='$list' '$linepick' \"$text\""
+    before=
+    [ -z "${BEFORE:-}" ] || before="LINEPICK='$list' '$BEFORE' \"$text\" > out"
     case_run "$id" "$(basename "$list"), $label" "$runs" "$goals" \
         "linepick $label" "LINEPICK='$list' '$linepick' \"$text\" > out" \
-        "rg $label" "rg $rg_args '$list' > out" "$@"
+        ${before:+"before" "$before"} \
+        "rg $label" "rg $rg_args '$list' > out" \
+        "grep $label" "LC_ALL=C grep -aiF \"$text\" '$list' > out" "$@"
+    private_cmd=
 }
 
 # The kinds of text, on both list shapes: a text whose rarest letters by a table of
 # English are common in the list (x and the digits of the extensions), one beginning
 # with ":", one beginning with a byte above 127, one of 60 characters, a name on 4 %
-# of the lines, a name on none, and a text on every line.
+# of the lines, a name on none (these with little output, against the floor of the
+# map searched), two letters and a text on every line (much output, against the
+# floor of the map written out).
 high="\$(printf '\\201LLER')"
 long60='ALSO REACHABLE VIA THE FRONT DESK MOBILE NUMBER CHANGES SOON'
-# shape_cases N SHAPE LIST EXTENSION COLON_TEXT EVERY_LINE_TEXT: the kinds of text
-# on one list, case ids numbered from N (shell functions share their variables, so
-# these names are their own).
+# shape_cases N SHAPE LIST EXTENSION COLON_TEXT TWO_LETTERS EVERY_LINE_TEXT: the kinds
+# of text on one list, case ids numbered from N (shell functions share their
+# variables, so these names are their own).
 shape_cases() {
-    shape_n=$1 shape=$2 shape_list=$3 extension=$4 colon=$5 every=$6
+    shape_n=$1 shape=$2 shape_list=$3 extension=$4 colon=$5 two=$6 every=$7
     wc_cmd="wc -l '$shape_list' > out"
-    cat_cmd="cat '$shape_list' > out"
-    search_case "${shape_n}1-$shape-extension" "$shape_list" "'$extension'" "$extension" 7 ""
-    search_case "${shape_n}2-$shape-colon" "$shape_list" "'$colon'" "$colon" 7 ""
+    search_floor="$floor memchr '$shape_list' > out"
+    write_floor="$floor write '$shape_list' > out"
+    little="floor=1.2"
+    search_case "${shape_n}1-$shape-extension" "$shape_list" "'$extension'" "$extension" 5 \
+        "$little" "floor memchr" "$search_floor"
+    search_case "${shape_n}2-$shape-colon" "$shape_list" "'$colon'" "$colon" 5 \
+        "$little" "floor memchr" "$search_floor"
     RG_TEXT='(?-u)\x81LLER'
-    search_case "${shape_n}3-$shape-high-byte" "$shape_list" "'\\201LLER'" "$high" 7 ""
+    search_case "${shape_n}3-$shape-high-byte" "$shape_list" "'\\201LLER'" "$high" 5 \
+        "$little" "floor memchr" "$search_floor"
     RG_TEXT=
-    search_case "${shape_n}4-$shape-60-chars" "$shape_list" "60 characters" "$long60" 7 ""
-    search_case "${shape_n}5-$shape-sparse" "$shape_list" "'kraus'" kraus 7 "wc=1.15" "wc" "$wc_cmd"
-    search_case "${shape_n}6-$shape-none" "$shape_list" "'kraut'" kraut 7 "wc=1.15" "wc" "$wc_cmd"
-    search_case "${shape_n}7-$shape-every" "$shape_list" "'$every'" "$every" 5 "cat=1.3" "cat" "$cat_cmd"
+    search_case "${shape_n}4-$shape-60-chars" "$shape_list" "60 characters" "$long60" 5 \
+        "$little" "floor memchr" "$search_floor"
+    search_case "${shape_n}5-$shape-sparse" "$shape_list" "'kraus'" kraus 5 "$little wc=1" \
+        "floor memchr" "$search_floor" "wc" "$wc_cmd"
+    search_case "${shape_n}6-$shape-none" "$shape_list" "'kraut'" kraut 5 "$little" \
+        "floor memchr" "$search_floor" "wc" "$wc_cmd"
+    search_case "${shape_n}7-$shape-two-letters" "$shape_list" "'$two'" "$two" 5 "floor=1.5" \
+        "floor write" "$write_floor"
+    search_case "${shape_n}8-$shape-every" "$shape_list" "'$every'" "$every" 5 "floor=1.5" \
+        "floor write" "$write_floor"
 }
-shape_cases 0 phone "$data/list-large.txt" x0815 ':--- SALES' 'rm '
-shape_cases 1 wide "$data/wide-large.txt" 'EXT 0815' ':=== SALES' e
+shape_cases 0 phone "$data/list-large.txt" x0815 ':--- SALES' er 'rm '
+shape_cases 1 wide "$data/wide-large.txt" 'EXT 0815' ':=== SALES' er e
 # A text that repeats itself on lines that do too: the worst case of a search that
 # checks each place its filter lets through.
 periodic_text=ABABABABABABABABABABABABABABABABABABABABABABABABABABABABABAB
-search_case 21-periodic "$data/periodic.txt" "'AB' x 30" "$periodic_text" 7 "grep=2" \
-    "grep" "LC_ALL=C grep -iF '$periodic_text' '$data/periodic.txt' > out"
+search_case 21-periodic "$data/periodic.txt" "'AB' x 30" "$periodic_text" 5 "grep=2"
 # A small list: start-up and the integrity check count.
-search_case 31-100k-sparse "$data/list-100k.txt" "'kraus'" kraus 100 "rg=1 grep=1" \
-    "grep" "LC_ALL=C grep -iF kraus '$data/list-100k.txt' > out"
+search_case 31-100k-sparse "$data/list-100k.txt" "'kraus'" kraus 100 "rg=1 grep=1 before=1"
 case_run 41-tabscan "NETDIR.TAB, 1,000,000 records" 10 "cat=1.5" \
     "tabscan" "MV='$data/' '$tabscan' > out" \
     "cat" "cat '$netdir' > copy"

@@ -248,10 +248,9 @@ const unsigned char *sys_map(int handle, unsigned long long offset, unsigned n)
             free_view = &v;
     if (free_view == nullptr || n == 0)
         return nullptr;
-    // The pages come into the map at once where the file is in memory, rather than
-    // one fault at a time.
-    void *p =
-        mmap(nullptr, n, PROT_READ, MAP_SHARED | MAP_POPULATE, handle, static_cast<off_t>(offset));
+    // Without MAP_POPULATE: filling the page table at once measured slower than
+    // taking the pages as they are touched (bench/).
+    void *p = mmap(nullptr, n, PROT_READ, MAP_SHARED, handle, static_cast<off_t>(offset));
     if (p == MAP_FAILED)
         return nullptr;
     free_view->at = static_cast<const unsigned char *>(p);
