@@ -2,11 +2,13 @@
 #include "block_scan.h"
 
 #include <stdint.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
 #include "capture_output.h"
+#include "mapped_scan.h"
 #include "platform.h"
 #include "random.h"
 #include "scan_list.h"
@@ -37,7 +39,27 @@ class BlockScanTest : public ScratchTest {
         sys_close(handle);
         return captured();
     }
-    // Both scans of bytes for text agree, whatever the block size.
+    // What the block scan prints for the list file, mapped in views of window bytes.
+    std::string by_views(const std::string &list, const char *text, unsigned window)
+    {
+        int handle = sys_open_read(list.c_str());
+        EXPECT_NE(handle, NO_HANDLE);
+        capture_output();
+        MappedScan result = scan_mapped(handle, text, window);
+        read_ok = result == MappedScan::DONE;
+        sys_close(handle);
+        std::string out = captured();
+        // An empty file is no file to map: the caller reads it.
+        if (result == MappedScan::NOT_MAPPED && list_size(list) == 0)
+            read_ok = true;
+        return out;
+    }
+    static long list_size(const std::string &path)
+    {
+        struct stat st;
+        return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+    }
+    // The scans of bytes for text agree, whatever the block size or view size.
     void expect_same(const std::string &bytes, const std::string &text, const std::string &what,
                      std::vector<unsigned> sizes = {BLOCK_SCAN_MIN_BUFFER, 1031u, 4096u, 65536u})
     {
@@ -47,6 +69,11 @@ class BlockScanTest : public ScratchTest {
         for (unsigned size : sizes) {
             std::string got = by_blocks(list, text.c_str(), size);
             ASSERT_EQ(got, expected) << what << ", text \"" << text << "\", blocks of " << size;
+            ASSERT_TRUE(read_ok);
+        }
+        for (unsigned window : {2 * MAP_ALIGN, 2 * MAP_ALIGN + 4097, MAP_WINDOW}) {
+            std::string got = by_views(list, text.c_str(), window);
+            ASSERT_EQ(got, expected) << what << ", text \"" << text << "\", views of " << window;
             ASSERT_TRUE(read_ok);
         }
     }
@@ -191,6 +218,20 @@ TEST_F(BlockScanTest, ACrLfPairSplitAcrossTwoReads)
         ":" + repeat(65535 - 2) + "\r\nKraus\r\n" + repeat(3000) + "Kraus" + repeat(2000) + "\r\n";
     expect_same(list, "KRAUS", "long lines");
     expect_same(list, "X", "long lines");
+}
+
+TEST_F(BlockScanTest, LinesAcrossTheEdgesOfViews)
+{
+    // Views of 128 KiB begin at multiples of 64 KiB: lines longer than a view, a
+    // CR LF pair and matches at the edges, a colon piece start behind an edge.
+    const unsigned edge = 2 * MAP_ALIGN;
+    std::string list = repeat(edge - 3) + "\r\nKraus\r\n" + repeat(3 * edge + 17) + "Kraus" +
+                       repeat(edge) + "\r\n" + repeat(PIECE_MAX * 1100) + ":kraus\r\n";
+    list += repeat(edge - list.size() % edge - 2) + "Kraus\r\n" + times(40000, "Kraus\r\n");
+    std::vector<unsigned> sizes = {4096u, 65536u};
+    expect_same(list, "KRAUS", "long lines across views", sizes);
+    expect_same(list, "X", "long lines across views", sizes);
+    expect_same(list, ":", "long lines across views", sizes);
 }
 
 // Random lists: line lengths around the piece length, every kind of line end,

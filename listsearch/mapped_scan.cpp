@@ -1,18 +1,15 @@
 // mapped_scan.cpp - the block scan on the list where it lies: a regular file, mapped a window at a time.
 //
 // A view saves the copy that a read makes; a file shrunk under it is told by the
-// fault on a byte past its new end, or by its size once a view is scanned. Views of a bounded size keep the
-// positions within the scan's unsigned range and fit a 32-bit address space;
-// each one begins at the aligned offset before the unfinished line of the one
-// before, so that the scan sees that line whole.
+// fault on a byte past its new end, or by its size once a view is scanned. Each
+// view begins at the aligned offset before the unfinished line of the one before,
+// so that the scan sees that line whole.
 #include "mapped_scan.h"
 
 #include "block_scan.h"
 #include "platform.h"
 
 namespace {
-
-constexpr unsigned WINDOW = 64u << 20;
 
 struct Work {
     Scan *scan;
@@ -30,7 +27,7 @@ void scan_work(void *arg)
 
 } // namespace
 
-MappedScan scan_mapped(int handle, const char *text)
+MappedScan scan_mapped(int handle, const char *text, unsigned window)
 {
     unsigned long long size = sys_mappable_size(handle);
     if (size == 0)
@@ -40,7 +37,7 @@ MappedScan scan_mapped(int handle, const char *text)
     bool ended = false;
     while (!ended && !block_scan_stopped(s)) {
         unsigned long long off = pos - pos % MAP_ALIGN;
-        unsigned n = size - off < WINDOW ? static_cast<unsigned>(size - off) : WINDOW;
+        unsigned n = size - off < window ? static_cast<unsigned>(size - off) : window;
         const unsigned char *view = sys_map(handle, off, n);
         if (view == nullptr)
             return pos == 0 ? MappedScan::NOT_MAPPED : MappedScan::READ_FAILED;

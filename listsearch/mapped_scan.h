@@ -3,9 +3,13 @@
 
 enum class MappedScan { NOT_MAPPED, DONE, READ_FAILED };
 
+// The bytes of a view: few enough for the scan's unsigned positions and a 32-bit
+// address space, enough that the system calls do not count.
+constexpr unsigned MAP_WINDOW = 64u << 20;
+
 // Prints what scan_blocks prints for the list open on handle and text, on views
-// of the file instead of reads. NOT_MAPPED, with nothing read or printed, when
+// of the file of window bytes (at least 2 * MAP_ALIGN) instead of reads. NOT_MAPPED, with nothing read or printed, when
 // the list is no file that can be mapped (the caller reads it instead);
 // READ_FAILED when the file shrank under the scan, which stops at the first byte
 // it cannot read and keeps what it printed before.
-MappedScan scan_mapped(int handle, const char *text);
+MappedScan scan_mapped(int handle, const char *text, unsigned window = MAP_WINDOW);
