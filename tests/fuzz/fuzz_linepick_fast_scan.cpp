@@ -1,6 +1,7 @@
 // fuzz_linepick_fast_scan.cpp - LINEPICK's block scan against the straightforward piece
 // reader (print_matching_pieces, itself checked by fuzz_linepick_pieces): the same printed
-// bytes for every list, text and read size the block scan takes.
+// bytes for every list, text and read size the block scan takes, and on the list as a
+// mapped file.
 //
 // Input: buffer size (2 bytes; BLOCK_SCAN_MIN_BUFFER to 8 KiB more), mode (1 byte: bit 0
 // reads from a pipe, bit 1 upper-cases the text first, bits 2 to 4 repeat the list 1 to 8
@@ -11,10 +12,8 @@
 // the text behind itself, for the search a byte at a time that repeating texts get), a seed
 // (2 bytes) for the pipe's chunk sizes, the text's length (1 byte; 1 to 16) and the text
 // (zero bytes become "A"), then the list.
-#include <fcntl.h>
 #include <stddef.h>
 #include <stdint.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -22,23 +21,19 @@
 
 #include "block_scan.h"
 #include "fuzz_support.h"
+#include "mapped_scan.h"
+#include "platform.h"
 #include "scan_list.h"
 #include "search_text.h"
 #include "stream.h"
 
 namespace {
 
-unsigned char out_buf[512];
-
 // What one of the two scans prints for the list, read from a file or a pipe.
 std::string printed(bool fast, const std::string &list, const std::string &text, unsigned buf_size,
                     bool from_pipe, FuzzRandom random)
 {
-    std::string out_path = fuzz_scratch_dir() + "/out";
-    int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    fuzz_check(out_fd >= 0, "cannot create the output file");
-    stream_attach(&std_out, out_fd, true, out_buf, sizeof out_buf);
-
+    fuzz_capture_start();
     auto *buf = static_cast<unsigned char *>(std::malloc(buf_size));
     Stream s;
     ChunkedPipe pipe;
@@ -51,10 +46,21 @@ std::string printed(bool fast, const std::string &list, const std::string &text,
     else
         stream_close(&s);
     std::free(buf);
+    return fuzz_capture_end();
+}
 
-    fuzz_check(stream_flush(&std_out), "standard output failed");
-    close(out_fd);
-    return fuzz_read_file(out_path);
+// What the block scan prints for the list as a mapped file, in views of 128 KiB.
+std::string printed_mapped(const std::string &list, const std::string &text)
+{
+    std::string path = fuzz_scratch_dir() + "/mapped";
+    fuzz_write_file(path, list.data(), list.size());
+    int handle = sys_open_read(path.c_str());
+    fuzz_check(handle != NO_HANDLE, "cannot open the list");
+    fuzz_capture_start();
+    MappedScan result = scan_mapped(handle, text.c_str(), 2 * MAP_ALIGN);
+    fuzz_check(result != MappedScan::READ_FAILED, "the mapped scan reports a read failure");
+    sys_close(handle);
+    return fuzz_capture_end();
 }
 
 } // namespace
@@ -108,5 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::string want = printed(false, list, text, 2 + random.below(600), from_pipe, random);
     std::string got = printed(true, list, text, buf_size, from_pipe, random);
     fuzz_check(got == want, "the block scan prints other bytes than the piece reader");
+    if (!from_pipe)
+        fuzz_check(printed_mapped(list, text) == want,
+                   "the block scan on the mapped list prints other bytes than the piece reader");
     return 0;
 }

@@ -5,10 +5,8 @@
 // Input: buffer size (2 bytes; 2 to 4096), mode (1 byte: bit 0 reads from a pipe,
 // bit 1 upper-cases the text first), a seed (2 bytes) for the pipe's chunk sizes, the
 // text's length (1 byte; 1 to 8) and the text (zero bytes become "A"), then the list.
-#include <fcntl.h>
 #include <stddef.h>
 #include <stdint.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -65,8 +63,6 @@ std::string naive_output(const std::string &list, const std::string &text)
     return naive_dos_written(printed);
 }
 
-unsigned char out_buf[512];
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -85,12 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         upper_case(text.data());
     std::string list = in.rest();
 
-    // Standard output goes into a file of its own, buffered as when redirected.
-    std::string out_path = fuzz_scratch_dir() + "/out";
-    int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    fuzz_check(out_fd >= 0, "cannot create the output file");
-    stream_attach(&std_out, out_fd, true, out_buf, sizeof out_buf);
-
+    fuzz_capture_start();
     auto *buf = static_cast<unsigned char *>(std::malloc(buf_size));
     Stream s;
     ChunkedPipe pipe;
@@ -103,9 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     else
         stream_close(&s);
     std::free(buf);
-
-    fuzz_check(stream_flush(&std_out), "standard output failed");
-    close(out_fd);
-    fuzz_check(fuzz_read_file(out_path) == naive_output(list, text), "printed bytes differ");
+    fuzz_check(fuzz_capture_end() == naive_output(list, text), "printed bytes differ");
     return 0;
 }

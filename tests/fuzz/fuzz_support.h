@@ -4,6 +4,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <string>
 #include <thread>
@@ -77,4 +80,25 @@ inline void fuzz_stream_open(Stream *s, unsigned char *buf, unsigned size, const
         fuzz_write_file(path, data.data(), data.size());
         fuzz_check(stream_open(s, path.c_str(), buf, size), "stream_open failed");
     }
+}
+
+// Standard output into a file of its own in the scratch directory, through a
+// small buffer, as when redirected: start before the code under test, end after
+// it to have what reached the file. Inline, as fuzz_stream_open.
+inline unsigned char fuzz_stdout_buf[512];
+inline int fuzz_stdout_fd = -1;
+
+inline void fuzz_capture_start()
+{
+    std::string path = fuzz_scratch_dir() + "/out";
+    fuzz_stdout_fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    fuzz_check(fuzz_stdout_fd >= 0, "cannot create the output file");
+    stream_attach(&std_out, fuzz_stdout_fd, true, fuzz_stdout_buf, sizeof fuzz_stdout_buf);
+}
+
+inline std::string fuzz_capture_end()
+{
+    fuzz_check(stream_flush(&std_out), "standard output failed");
+    close(fuzz_stdout_fd);
+    return fuzz_read_file(fuzz_scratch_dir() + "/out");
 }
