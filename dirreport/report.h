@@ -16,14 +16,20 @@ constexpr unsigned REPORT_NAME_SIZE = HOST_NAME_SIZE - 1 + 4 + 1;
 // file in the current directory.
 void report_file_name(const char *host_name, char *name);
 
-// Rewinds NETDIR.TAB (path is its name for messages) and processes every record up
-// to the first short read: a host record gives its console line and host block, a
-// user record its report line and, unless its FullName begins with "-", its LM.NEW
-// line. host_name, shorter than HOST_NAME_SIZE, is the current host name when the
-// pass begins. A failed read or write is reported on the console. Returns the exit
-// status.
-int record_pass(int netdir, const char *path, const char *host_name, Stream *report,
-                const char *report_name, Stream *users);
+// The least buffer size of the output streams that record_pass writes: each line is
+// put together in the stream's buffer, with room for a CR behind each LF (report.cpp).
+constexpr unsigned PASS_BUFFER_SIZE = 1072;
 
-// Reports that the output file name could not be written; returns status.
-int write_failed(const char *name, int status);
+// How the record pass ended.
+enum PassEnd : unsigned char {
+    PASS_DONE,         // every record up to the end of the file was processed
+    PASS_READ_FAILED,  // a read of NETDIR.TAB failed
+    PASS_WRITE_FAILED, // a write of the host report file or of LM.NEW failed
+};
+
+// Processes every record of NETDIR.TAB from its first on, up to the end of the
+// file or the first failure: a host record gives its console line and host block,
+// a user record its report line and, unless its FullName begins with "-", its
+// LM.NEW line. host_name, shorter than HOST_NAME_SIZE, is the current host name
+// when the pass begins. Prints no message.
+PassEnd record_pass(int netdir, const char *host_name, Stream *report, Stream *users);

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "dos_written.h"
 #include "stream.h"
 
 // Prints what went wrong and aborts, so that libFuzzer keeps the input.
@@ -25,9 +26,6 @@ std::string fuzz_read_file(const std::string &path);
 // the first Ctrl-Z ends the text, a CR directly before an LF is dropped, every other
 // byte stays. The reference the stream readers are checked against.
 std::string naive_dos_text(const std::string &raw);
-
-// Text as a DOS text stream writes it: every LF becomes CR LF.
-std::string naive_dos_written(const std::string &text);
 
 // Takes parameters from the front of the input; past its end they read as zero.
 struct FuzzInput {
