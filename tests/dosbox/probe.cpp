@@ -177,9 +177,14 @@ int compare_vectors()
 
 } // namespace
 
+int tool_stdout_failed(int status)
+{
+    err_printf("probe: cannot write standard output\n");
+    return status == 0 ? 1 : status;
+}
+
 int tool_main(int argc, char **argv)
 {
-    stdout_error_message = "probe: cannot write standard output\n";
     if (argc < 2)
         return 1;
     const char *value;
