@@ -2,6 +2,7 @@
 #include "netdir.h"
 
 #include "buffer_sizes.h"
+#include "bytes.h"
 #include "platform.h"
 
 namespace {
@@ -59,18 +60,21 @@ const unsigned char *netdir_first_record(int handle, bool *failed)
     return block_len - block_pos >= RECORD_SIZE ? block + block_pos : nullptr;
 }
 
-const unsigned char *netdir_next_records(int handle, unsigned *count, bool *failed)
+bool netdir_next_records(int handle, Records *records, bool *failed)
 {
     *failed = !fill_block(handle);
     unsigned whole = (block_len - block_pos) / RECORD_SIZE;
-    *count = whole;
-    const unsigned char *records = block + block_pos;
-    block_pos += whole * RECORD_SIZE;
     if (whole == 0) {
         block_pos = block_len;
-        return nullptr;
+        return false;
     }
-    return records;
+    records->first = block + block_pos;
+    records->count = whole;
+    // One search of the block, where the system's search is quick, spares the
+    // report a search of every line it puts together from these records.
+    records->lf = mem_find(records->first, '\n', whole * RECORD_SIZE) != nullptr;
+    block_pos += whole * RECORD_SIZE;
+    return true;
 }
 
 void netdir_close(int handle)

@@ -50,11 +50,17 @@ int netdir_open(const char *path);
 // (*failed tells which).
 const unsigned char *netdir_first_record(int handle, bool *failed);
 
-// The whole records that follow in the reader's block, *count of them (at least
-// one). Returns nullptr when fewer than RECORD_SIZE bytes are left: the end of the
-// file, where a trailing piece shorter than a record is passed over, or a failed
-// read (*failed tells which).
-const unsigned char *netdir_next_records(int handle, unsigned *count, bool *failed);
+// Whole records handed out where they lie in the reader's block.
+struct Records {
+    const unsigned char *first;
+    unsigned count; // at least one
+    bool lf;        // an LF byte lies among them, so a text may hold one
+};
+
+// The whole records that follow in the reader's block. Returns false when fewer
+// than RECORD_SIZE bytes are left: the end of the file, where a trailing piece
+// shorter than a record is passed over, or a failed read (*failed tells which).
+bool netdir_next_records(int handle, Records *records, bool *failed);
 
 // Closes the file; a failure to close a file that was only read loses nothing.
 void netdir_close(int handle);

@@ -103,13 +103,16 @@ TEST(FieldDecoding, ZeroByteAtEveryPlace)
 }
 
 // All the whole records that netdir_next_records hands out up to its end, joined.
+// Each time, whether an LF lies among them must be told right.
 std::string records_in_place(int h, bool *failed)
 {
     std::string joined;
-    unsigned count = 0;
-    while (const unsigned char *records = netdir_next_records(h, &count, failed)) {
-        EXPECT_GE(count, 1u);
-        joined.append(reinterpret_cast<const char *>(records), count * RECORD_SIZE);
+    Records records;
+    while (netdir_next_records(h, &records, failed)) {
+        EXPECT_GE(records.count, 1u);
+        std::string run(reinterpret_cast<const char *>(records.first), records.count * RECORD_SIZE);
+        EXPECT_EQ(records.lf, run.find('\n') != std::string::npos);
+        joined += run;
     }
     return joined;
 }
@@ -117,7 +120,7 @@ std::string records_in_place(int h, bool *failed)
 TEST_F(RecordReader, HandsOutWholeRecordsAndPassesOverTheTrailingPiece)
 {
     std::string content;
-    for (char c : {'a', 'b', 'c'})
+    for (char c : {'a', '\n', 'c'})
         content += std::string(RECORD_SIZE, c);
     for (unsigned trailing : {0u, 1u, 44u, RECORD_SIZE - 1}) {
         int h =
@@ -126,8 +129,8 @@ TEST_F(RecordReader, HandsOutWholeRecordsAndPassesOverTheTrailingPiece)
         bool failed = true;
         EXPECT_EQ(records_in_place(h, &failed), content) << trailing;
         EXPECT_FALSE(failed);
-        unsigned count = 0;
-        EXPECT_EQ(netdir_next_records(h, &count, &failed), nullptr);
+        Records records;
+        EXPECT_FALSE(netdir_next_records(h, &records, &failed));
         EXPECT_FALSE(failed);
         netdir_close(h);
     }
@@ -169,9 +172,9 @@ TEST_F(RecordReader, AFailedReadIsNotTheEndOfTheFile)
     bool failed = false;
     EXPECT_EQ(netdir_first_record(h, &failed), nullptr);
     EXPECT_TRUE(failed);
-    unsigned count = 7;
+    Records records;
     failed = false;
-    EXPECT_EQ(netdir_next_records(h, &count, &failed), nullptr);
+    EXPECT_FALSE(netdir_next_records(h, &records, &failed));
     EXPECT_TRUE(failed);
     netdir_close(h);
 }

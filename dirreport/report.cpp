@@ -41,9 +41,11 @@ void put_text(Stream *s, const char *text)
     stream_write(s, text, str_len(text));
 }
 
-// A line of the host block: its label, then a text of the record.
-void write_text_line(Stream *report, const char (&label)[14], Text value)
+// A line of the host block: its label, then the text at offset in the record.
+void write_text_line(Stream *report, const char (&label)[14], const unsigned char *r,
+                     unsigned offset)
 {
+    Text value = field_text(r, offset);
     char *line = stream_reserve(report, HOST_LINE_SIZE);
     mem_copy(line, label, 13);
     mem_copy(line + 13, value.text, value.n);
@@ -67,17 +69,17 @@ const char *host_type_word(unsigned host_type)
 
 void write_host_block(Stream *report, const unsigned char *r)
 {
-    write_text_line(report, "HostName   : ", field_text(r, HOST_NAME));
-    write_text_line(report, "HostDesc   : ", field_text(r, HOST_DESC));
-    write_text_line(report, "WorkGroup  : ", field_text(r, WORK_GROUP));
-    write_text_line(report, "HostSerial : ", field_text(r, HOST_SERIAL));
+    write_text_line(report, "HostName   : ", r, HOST_NAME);
+    write_text_line(report, "HostDesc   : ", r, HOST_DESC);
+    write_text_line(report, "WorkGroup  : ", r, WORK_GROUP);
+    write_text_line(report, "HostSerial : ", r, HOST_SERIAL);
     stream_printf(report, "SMF Version: %d\n", field_s8(r, SMF_VERSION));
-    write_text_line(report, "PrimaryHub : ", field_text(r, PRIMARY_HUB));
+    write_text_line(report, "PrimaryHub : ", r, PRIMARY_HUB);
     put_text(report, "PassThruHub: ");
     put_text(report, field_u8(r, PASS_THRU_HUB) == 0 ? "Yes\n" : "No\n");
     put_text(report, "Host Type  : ");
     put_text(report, host_type_word(field_u8(r, HOST_TYPE)));
-    write_text_line(report, "Modem Type : ", field_text(r, MODEM_TYPE));
+    write_text_line(report, "Modem Type : ", r, MODEM_TYPE);
     stream_printf(report, "Modem Port : %d\n", field_s16(r, MODEM_PORT));
     stream_printf(report, "Modem Speed: %u\n", field_u16(r, MODEM_SPEED));
 }
@@ -117,8 +119,13 @@ char *add_left(char *p, Text t)
     return t.n > WIDTH ? p : p - t.n + WIDTH;
 }
 
+// Takes a line that stream_reserve's room holds into the stream: stream_commit_line
+// where no text of the line can hold an LF of its own, else stream_commit.
+using Commit = void (*)(Stream *s, unsigned count);
+
 // The record lies in the reader's block; host is the current host name.
-void write_user(Stream *report, Stream *users, const unsigned char *record, Text host)
+void write_user(Stream *report, Stream *users, const unsigned char *record, Text host,
+                Commit commit)
 {
     Text user = field_text(record, USER_NAME);
     Text full = field_text(record, FULL_NAME);
@@ -134,7 +141,7 @@ void write_user(Stream *report, Stream *users, const unsigned char *record, Text
         p = add_text(p, field_text(record, USER_HOST));
     }
     p = add_literal(p, "\n");
-    stream_commit(report, static_cast<unsigned>(p - line));
+    commit(report, static_cast<unsigned>(p - line));
     // A FullName that begins with a minus sign keeps the user out of LM.NEW.
     if (full.text[0] == '-')
         return;
@@ -147,7 +154,7 @@ void write_user(Stream *report, Stream *users, const unsigned char *record, Text
     p = add_literal(p, "@");
     p = add_text(p, host);
     p = add_literal(p, "\n");
-    stream_commit(users, static_cast<unsigned>(p - line));
+    commit(users, static_cast<unsigned>(p - line));
 }
 
 // The current host name is kept in a buffer of its own, with a zero byte behind
@@ -160,6 +167,13 @@ Text copy_host_name(char *dst, Text name)
 }
 
 } // namespace
+
+void first_host_name(const unsigned char *first, char *host_name)
+{
+    Text name =
+        record_type(first) == HOST_RECORD ? field_text(first, HOST_NAME) : Text{"Unknown", 7};
+    copy_host_name(host_name, name);
+}
 
 void report_file_name(const char *host_name, char *name)
 {
@@ -177,20 +191,23 @@ PassEnd record_pass(int netdir, const char *host_name, Stream *report, Stream *u
     // Kept whole: a damaged record may carry a HostName of up to 126 characters.
     char current[HOST_NAME_SIZE] = {};
     Text current_name = copy_host_name(current, {host_name, str_len(host_name)});
-    const unsigned char *record;
-    unsigned count;
+    bool host_lf = mem_find(current, '\n', current_name.n) != nullptr;
+    Records records;
     bool failed;
-    while ((record = netdir_next_records(netdir, &count, &failed)) != nullptr) {
-        for (; count > 0; count--, record += RECORD_SIZE) {
+    while (netdir_next_records(netdir, &records, &failed)) {
+        const unsigned char *record = records.first;
+        for (unsigned i = 0; i < records.count; i++, record += RECORD_SIZE) {
             switch (record_type(record)) {
             case HOST_RECORD:
                 current_name = copy_host_name(current, field_text(record, HOST_NAME));
+                host_lf = records.lf && mem_find(current, '\n', current_name.n) != nullptr;
                 out_printf("HostName    : %s\n", current);
                 write_host_block(report, record);
                 break;
             case LOCAL_USER_RECORD:
             case REMOTE_USER_RECORD:
-                write_user(report, users, record, current_name);
+                write_user(report, users, record, current_name,
+                           records.lf || host_lf ? stream_commit : stream_commit_line);
                 break;
             default:
                 break;

@@ -10,6 +10,11 @@ constexpr unsigned HOST_NAME_SIZE = longest_text(HOST_NAME) + 1;
 // The host report file's name: the current host name and ".MHS".
 constexpr unsigned REPORT_NAME_SIZE = HOST_NAME_SIZE - 1 + 4 + 1;
 
+// Puts the current host name that the record pass begins with into host_name
+// (HOST_NAME_SIZE bytes): the HostName of the first record of NETDIR.TAB when that
+// is a host record, else "Unknown".
+void first_host_name(const unsigned char *first, char *host_name);
+
 // Puts the name of the host report file for host_name (shorter than HOST_NAME_SIZE)
 // into name (REPORT_NAME_SIZE bytes). Every "/", backslash, ":" and control character
 // becomes "_", so that a name read from the shared directory file always names a

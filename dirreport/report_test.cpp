@@ -104,12 +104,12 @@ class RecordPass : public ScratchTest {
             netdir_data += r;
             std::string user = text_at(r, USER_NAME), full = text_at(r, FULL_NAME);
             if (local)
-                report_text += printf_line("Local  UserName: %-8s  Full: %-25s\n", user.c_str(),
-                                           full.c_str());
+                report_text +=
+                    printf_line("Local  UserName: %-8s  Full: %-25s\n", user.c_str(), full.c_str());
             else
-                report_text += printf_line("Remote UserName: %-8s  Full: %-25s  Host: %s\n",
-                                           user.c_str(), full.c_str(),
-                                           text_at(r, USER_HOST).c_str());
+                report_text +=
+                    printf_line("Remote UserName: %-8s  Full: %-25s  Host: %s\n", user.c_str(),
+                                full.c_str(), text_at(r, USER_HOST).c_str());
             if (full[0] != '-')
                 users_text += printf_line("%s, %s: %s@%s\n", user.c_str(), full.c_str(),
                                           user.c_str(), host_name);
@@ -179,8 +179,8 @@ TEST_F(RecordPass, StopsAtTheRecordThatMetAFailedWrite)
                                   static_cast<unsigned>(good_buf.size())));
         stream_attach(&failing, sys_open_read(netdir_path.c_str()), true, failing_buf.data(),
                       PASS_BUFFER_SIZE);
-        PassRun run = users_fail ? run_pass(netdir, &good, &failing)
-                                 : run_pass(netdir, &failing, &good);
+        PassRun run =
+            users_fail ? run_pass(netdir, &good, &failing) : run_pass(netdir, &failing, &good);
         EXPECT_EQ(run.end, PASS_WRITE_FAILED) << users_fail;
         EXPECT_EQ(run.console, "HostName    : HUB\r\n") << users_fail;
         EXPECT_TRUE(stream_failed(&failing));

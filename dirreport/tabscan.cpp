@@ -67,7 +67,6 @@ int open_failed(const char *mv)
 
 int tool_main(int argc, char **argv)
 {
-    mem_copy(host_name, "Unknown", sizeof "Unknown");
     if (wants_usage(argc, argv))
         return show_usage();
 
@@ -93,11 +92,7 @@ int tool_main(int argc, char **argv)
         message("Error: %s is corrupted\n", path);
         return STATUS_FAILED;
     }
-    if (record_type(first) == HOST_RECORD) {
-        Text name = field_text(first, HOST_NAME);
-        mem_copy(host_name, name.text, name.n);
-        host_name[name.n] = 0;
-    }
+    first_host_name(first, host_name);
 
     if (!stream_create(&users, "LM.NEW", users_buf, sizeof users_buf)) {
         message("Error: Could not open LM.NEW\n");

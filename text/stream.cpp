@@ -267,6 +267,18 @@ void stream_commit(Stream *s, unsigned count)
     s->len += count + crs;
 }
 
+void stream_commit_line(Stream *s, unsigned count)
+{
+    if (s->size - s->len <= count) {
+        stream_commit(s, count);
+        return;
+    }
+    unsigned char *line = s->buf + s->len;
+    line[count - 1] = CR;
+    line[count] = LF;
+    s->len += count + 1;
+}
+
 bool stream_printf(Stream *s, const char *fmt, ...)
 {
     va_list ap;

@@ -65,6 +65,11 @@ char *stream_reserve(Stream *s, unsigned n);
 // text: each LF among them becomes CR LF, as stream_write would write them.
 void stream_commit(Stream *s, unsigned count);
 
+// As stream_commit, for a line whose one LF is its last byte, as its caller knows
+// from where its texts came from: the line is not searched for LFs, which costs
+// more than putting it together.
+void stream_commit_line(Stream *s, unsigned count);
+
 // Formats into the stream; on standard output on a character device everything
 // is written out before it returns. Returns false when the stream has failed.
 bool stream_printf(Stream *s, const char *fmt, ...) FORMAT_CHECK(2, 3);

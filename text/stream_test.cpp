@@ -243,4 +243,24 @@ TEST_F(StreamTest, CommitTurnsLineEndsIntoCrLf)
     EXPECT_EQ(read_file(p), want);
 }
 
+// A line whose one LF is its end gets its CR without being searched, also where
+// the room behind the buffered text holds the line but not its CR.
+TEST_F(StreamTest, CommitLineEndsTheLineWithCrLf)
+{
+    std::string p = path("OUT.TXT");
+    unsigned char buf[16];
+    Stream s;
+    ASSERT_TRUE(stream_create(&s, p.c_str(), buf, sizeof buf));
+    std::string want;
+    for (const char *line : {"ab\n", "12345\n", "\n", "1234567\n", "x\r\n", "1234567\n"}) {
+        unsigned n = static_cast<unsigned>(strlen(line));
+        char *room = stream_reserve(&s, 8);
+        memcpy(room, line, n);
+        stream_commit_line(&s, n);
+        want += std::string(line, n - 1) + "\r\n";
+    }
+    ASSERT_TRUE(stream_close(&s));
+    EXPECT_EQ(read_file(p), want);
+}
+
 } // namespace

@@ -2,7 +2,7 @@
 // arbitrary sizes, as TABSCAN reads it: now with a look at the first record before the
 // pass, now without. The records handed out are the input's whole 128-byte pieces in
 // order, from the first on whether it was looked at or not, and a trailing piece is
-// passed over.
+// passed over; an LF among them is told.
 //
 // Input: a seed (2 bytes) for the pipe's chunk sizes, then the file's bytes.
 #include <stddef.h>
@@ -36,13 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                    "the first record differs");
     }
     size_t at = 0;
-    unsigned count = 0;
-    while (const unsigned char *records = netdir_next_records(pipe.read_fd, &count, &failed)) {
-        fuzz_check(count >= 1 && count <= (file.size() - at) / RECORD_SIZE,
-                   "the count of whole records");
-        fuzz_check(std::memcmp(records, file.data() + at, count * RECORD_SIZE) == 0,
+    Records records;
+    while (netdir_next_records(pipe.read_fd, &records, &failed)) {
+        size_t n = records.count * RECORD_SIZE;
+        fuzz_check(records.count >= 1 && n <= file.size() - at, "the count of whole records");
+        fuzz_check(std::memcmp(records.first, file.data() + at, n) == 0,
                    "the records in the block differ");
-        at += count * RECORD_SIZE;
+        fuzz_check(records.lf == (file.substr(at, n).find('\n') != std::string::npos),
+                   "an LF among the records not told, or one told where there is none");
+        at += n;
     }
     fuzz_check(!failed, "the end of the pipe taken for a failed read");
     fuzz_check(file.size() - at < RECORD_SIZE, "whole records left unread");

@@ -115,12 +115,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const unsigned char *first = netdir_first_record(netdir, &failed);
     fuzz_check(!failed, "the first read failed");
     fuzz_check((first != nullptr) == (size >= RECORD), "a first record where the file holds none");
-    if (first != nullptr && record_type(first) == HOST_RECORD) {
-        Text t = field_text(first, HOST_NAME);
-        fuzz_check(t.n < HOST_NAME_SIZE && t.n == text_at(tab.substr(0, RECORD), 2).size(),
-                   "HostName longer than its buffer or than its text");
-        std::memcpy(host_name, t.text, t.n);
-        host_name[t.n] = 0;
+    if (first != nullptr) {
+        first_host_name(first, host_name);
+        std::string expected = tab[0] == 0 ? text_at(tab.substr(0, RECORD), 2) : "Unknown";
+        fuzz_check(expected.size() < HOST_NAME_SIZE && host_name == expected,
+                   "the first host name is not the first record's");
     }
 
     char report_name[REPORT_NAME_SIZE + 8];
