@@ -46,8 +46,8 @@ int netdir_open(const char *path);
 // of its record at the latest.
 
 // The first record, before any netdir_next_records: it stays the first record
-// that netdir_next_records hands out, without a second read. Returns nullptr when the file holds less than one record or its read fails
-// (*failed tells which).
+// that netdir_next_records hands out, without a second read. Returns nullptr when
+// the file holds less than one record or its read fails (*failed tells which).
 const unsigned char *netdir_first_record(int handle, bool *failed);
 
 // Whole records handed out where they lie in the reader's block.

@@ -22,7 +22,7 @@ void first_host_name(const unsigned char *first, char *host_name);
 void report_file_name(const char *host_name, char *name);
 
 // The least buffer size of the output streams that record_pass writes: each line is
-// put together in the stream's buffer, with room for a CR behind each LF (report.cpp).
+// put together in the stream's buffer, with room for a CR before each LF (report.cpp).
 constexpr unsigned PASS_BUFFER_SIZE = 1072;
 
 // How the record pass ended.

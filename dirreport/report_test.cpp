@@ -1,4 +1,4 @@
-// report_test.cpp - unit tests of the host report file's name, the user lines and how the record pass ends.
+// report_test.cpp - unit tests of the report file's name, the user lines and the end of the pass.
 #include "report.h"
 
 #include <gtest/gtest.h>
