@@ -114,10 +114,10 @@ def batch_text(text):
     return text.replace(b"%", b"%%")
 
 
-def prepare_case(root, run, variables, readonly, probe, shell):
-    """Writes the case's files into its directory; returns its part of RUN.BAT.
+def prepare_case(root, run, readonly, probe, shell):
+    """Writes the case's files into its directory; returns its part of RUN.BAT,
+    which takes the case's variables out again at its end.
 
-    variables: every name that some case SETs, cleared before each case;
     readonly: gathers the host paths of the files to be made read-only, which
     the target's runner does its own way; probe: the DOS path of the probe."""
     case, tag = run.case, run.tag
@@ -154,14 +154,13 @@ def prepare_case(root, run, variables, readonly, probe, shell):
              b"cd " + dos_dir.encode()]
     if shell.marks:
         lines.insert(0, b":" + tag.encode())
-    for name in variables:
-        lines.append(set_line(name, b"", shell))
-    raw = b""
+    raw, unset = b"", []
     for name, value in case.env.items():
         if set_problem(name, value, shell):
             raw += name + b"=" + value + b"\0"
         else:
             lines.append(set_line(name, value, shell))
+            unset.append(set_line(name, b"", shell))
     lines += to_root
     edit_env = b""
     if raw:
@@ -189,7 +188,7 @@ def prepare_case(root, run, variables, readonly, probe, shell):
                 lines.append(b"call C:\\EL.BAT " + tag.encode())
             if edit_env:
                 lines.append(edit_env % b"R")
-            lines += from_root
+            lines += unset + from_root
     if shell.marks:
         lines += [b"C:\\FLUSH.COM", b"echo " + tag.encode() + b">COM1"]
     run.before = case_files.tree(case_dir)
@@ -201,14 +200,12 @@ def write_drive(root, runs, readonly, probe, shell=DOSBOX):
     calls; readonly gathers the host paths of the files to be made read-only."""
     if len(runs) > 999:
         raise SystemExit("more than 999 cases: the case directories are numbered T001 to T999")
-    variables = sorted({name for run in runs for name, value in run.case.env.items()
-                        if not set_problem(name, value, shell)})
     batch = [b"@echo off\r\n"]
     if shell.marks:
         batch.append(b'if not "%1"=="" goto %1\r\n')
     for number, run in enumerate(runs, 1):
         run.tag = f"T{number:03d}"
-        batch.append(prepare_case(root, run, variables, readonly, probe, shell))
+        batch.append(prepare_case(root, run, readonly, probe, shell))
     if shell.marks:
         batch.append(b":END\r\n")
     batch.append(b"cd \\\r\necho done >C:\\DONE.TXT\r\n")
