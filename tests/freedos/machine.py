@@ -173,11 +173,6 @@ class Machine:
             rows.pop()
         return "\n".join(rows)
 
-    def send_keys(self, keys):
-        """Keys typed on the keyboard, by qemu's key names (sendkey)."""
-        for key in keys:
-            self.command("human-monitor-command", **{"command-line": "sendkey " + key})
-
     def wait(self, done, seconds):
         """Waits until done(COM1 text) holds, qemu ends or seconds pass; whether done held."""
         end = time.monotonic() + seconds
@@ -196,3 +191,29 @@ class Machine:
             self.proc.kill()
         self.proc.wait()
         self.errors.close()
+
+
+def main():
+    """Makes a boot floppy and a drive C: with the given files, for a FreeDOS by hand."""
+    import argparse
+    ap = argparse.ArgumentParser(description=main.__doc__)
+    ap.add_argument("dir", help="new directory for A.IMG and C.IMG")
+    ap.add_argument("files", nargs="*", help="files for the root of drive C:")
+    opts = ap.parse_args()
+    need_tools()
+    os.makedirs(opts.dir)
+    drive = os.path.join(opts.dir, "C")
+    os.makedirs(drive)
+    for path in opts.files:
+        shutil.copyfile(path, os.path.join(drive, os.path.basename(path).upper()))
+    c = Disk(os.path.join(opts.dir, "C.IMG"), 130, 16, start=2048)
+    c.copy_in(drive)
+    shutil.rmtree(drive)
+    boot_floppy(os.path.join(opts.dir, "A.IMG"), b"@echo off\r\nC:\r\n")
+    print(f"qemu-system-i386 -m 16 -boot a -drive file={opts.dir}/A.IMG,format=raw,if=floppy "
+          f"-drive file={opts.dir}/C.IMG,format=raw,if=ide")
+    print(f"files out, with FreeDOS at its prompt or ended: mcopy -i {c.image} ::/NAME .")
+
+
+if __name__ == "__main__":
+    main()
