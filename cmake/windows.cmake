@@ -20,7 +20,8 @@ endif()
 
 # Links a tool library with the platform into the program <name>.exe.
 function(tools_add_program name tool_lib)
-    add_executable(${name} ${PROJECT_SOURCE_DIR}/start/windows_start.cpp)
+    add_executable(${name} ${PROJECT_SOURCE_DIR}/start/windows_start.cpp
+                           ${PROJECT_SOURCE_DIR}/start/end_run.cpp)
     target_link_libraries(${name} PRIVATE ${tool_lib} platform)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TOOLS_PROGRAM_DIR})
     target_link_options(${name} PRIVATE -nostdlib -static -mconsole -s -Wl,--entry=${TOOLS_WINDOWS_ENTRY}
