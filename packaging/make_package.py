@@ -186,7 +186,13 @@ End
     entries += [(doc + t.upper() + ".TXT", text_document(t.upper() + ".TXT", "dos", opts.version)) for t in TOOLS]
     entries.append((doc + "ERRLEVEL.BAT", crlf(read(os.path.join(TOP, "examples", "ERRLEVEL.BAT")))))
     entries += [("SOURCE/", b""), (source, b""), (source + "SOURCES.ZIP", sources_zip(opts.version, when))]
-    write_zip(os.path.join(opts.out, FREEDOS_NAME + ".zip"), entries, when)
+    # One package name in one case: a zip of an earlier build named in
+    # another case (tabpick.ZIP) would stand beside it on this system.
+    zip_name = FREEDOS_NAME + ".zip"
+    for other in os.listdir(opts.out):
+        if other.lower() == zip_name and other != zip_name:
+            os.remove(os.path.join(opts.out, other))
+    write_zip(os.path.join(opts.out, zip_name), entries, when)
 
 
 def make_win32(opts):
