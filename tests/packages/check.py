@@ -221,6 +221,15 @@ def check_deb(opts, work, problems):
                   + [c for c in E2E_CASES if os.path.basename(c).startswith("linepick")])])
 
 
+# LM.NEW as tabscan(1) shows it for the example tree.
+EXAMPLE_LM_NEW = b"""ANN, Ann Kraus: ANN@HUB
+CAROL, Carol Ann-Smith: CAROL@HUB
+BOB, Bob Kelverton: BOB@HUB
+DAVE, Dave Lund: DAVE@FAR
+EVE, Eve Ortiz: EVE@FAR
+"""
+
+
 def run_examples(problems, usr_bin, examples, work):
     """The EXAMPLES of the man pages on the package's own examples: TABSCAN
     on its MHS tree, LINEPICK on its telephone list, each as the page shows."""
@@ -231,6 +240,8 @@ def run_examples(problems, usr_bin, examples, work):
     problems.check(tabscan.returncode == 0 and tabscan.stdout == b"HostName    : HUB\r\nHostName    : FAR\r\nEnd.\r\n",
                    f"tabscan on the examples: status {tabscan.returncode}, {tabscan.stdout!r}")
     problems.check(sorted(os.listdir(report)) == ["HUB.MHS", "LM.NEW"], f"tabscan wrote {os.listdir(report)}")
+    lm_new = read(os.path.join(report, "LM.NEW")) if os.path.exists(os.path.join(report, "LM.NEW")) else b""
+    problems.check(lm_new == EXAMPLE_LM_NEW.replace(b"\n", b"\r\n"), f"LM.NEW of the examples: {lm_new!r}")
     linepick = subprocess.run([os.path.join(usr_bin, "linepick"), "kraus"], stdout=subprocess.PIPE,
                               env=dict(os.environ, LINEPICK=os.path.join(examples, "PHONE.TXT")))
     problems.check(linepick.returncode == 0 and b"Ann Kraus" in linepick.stdout,
