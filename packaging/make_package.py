@@ -10,7 +10,7 @@ compressed, README, copyright, changelog and the examples the man pages use in
 /usr/share/doc/<package>/ and the control data, built with dpkg-deb. freedos:
 a zip in the layout FreeDOS's package tools install (APPINFO, BIN, DOC,
 SOURCE), 8.3 names, Deflate. win32: a zip of the 32-bit Windows programs with
-a sample to try them on. The two zips carry the text manuals of docs/ for
+a sample to try them on. The two zips carry the text manuals of docs/ here for
 their system instead of the man pages, all text as CR LF.
 
 The programs go in byte for byte: LINEPICK carries an integrity stamp that any
