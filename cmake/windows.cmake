@@ -51,7 +51,8 @@ endfunction()
 # program <name>.exe.
 function(tools_add_program name tool_lib)
     tools_version_resource(${name} resource)
-    add_executable(${name} ${PROJECT_SOURCE_DIR}/start/windows_start.cpp ${resource})
+    add_executable(${name} ${PROJECT_SOURCE_DIR}/start/windows_start.cpp
+                           ${PROJECT_SOURCE_DIR}/start/end_run.cpp ${resource})
     target_link_libraries(${name} PRIVATE ${tool_lib} platform)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TOOLS_PROGRAM_DIR})
     target_link_options(${name} PRIVATE -nostdlib -static -mconsole -s -Wl,--entry=${TOOLS_WINDOWS_ENTRY}

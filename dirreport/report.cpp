@@ -3,46 +3,37 @@
 
 #include <stdint.h>
 
+#include "buffer_sizes.h"
 #include "bytes.h"
 #include "status.h"
 
 namespace {
 
-// Each user line is put together whole in a buffer that holds the longest line the
-// record layout allows, then written as one piece. A text field runs on to byte 127
-// at the latest (longest_text: UserName 127, FullName 118, Host 93, HostName 126),
-// and the widths 8 and 25 only pad shorter texts, never cut longer ones. Each
-// buffer holds its longest line and one byte more: the CR of a line end put in by hand.
+// Each user line is put together whole in its stream's buffer, which has room for the
+// longest line the record layout allows, then taken in as one piece. A text field runs
+// on to byte 127 at the latest (longest_text: UserName 127, FullName 118, Host 93,
+// HostName 126), and the widths 8 and 25 only pad shorter texts, never cut longer ones.
 // Host report file: the longest line is a remote user's, 17 ("Remote UserName: ")
 // + 127 + 8 ("  Full: ") + 118 + 8 ("  Host: ") + 93 + 1 (line end) = 372 characters.
-constexpr unsigned REPORT_LINE_SIZE = 17 + longest_text(USER_NAME) + 8 + longest_text(FULL_NAME) +
-                                      8 + longest_text(USER_HOST) + 1 + 1;
+constexpr unsigned REPORT_LINE_SIZE =
+    17 + longest_text(USER_NAME) + 8 + longest_text(FULL_NAME) + 8 + longest_text(USER_HOST) + 1;
 // A local user's line is shorter: 17 + 127 + 8 + 118 + 1.
 static_assert(17 + longest_text(USER_NAME) + 8 + longest_text(FULL_NAME) + 1 < REPORT_LINE_SIZE);
 // LM.NEW: UserName + ", " + FullName + ": " + UserName + "@" + the current host name
 // + line end = 127 + 2 + 118 + 2 + 127 + 1 + 126 + 1 = 504 characters.
 constexpr unsigned USER_LINE_SIZE = longest_text(USER_NAME) + 2 + longest_text(FULL_NAME) + 2 +
-                                    longest_text(USER_NAME) + 1 + (HOST_NAME_SIZE - 1) + 1 + 1;
+                                    longest_text(USER_NAME) + 1 + (HOST_NAME_SIZE - 1) + 1;
 
 // Texts are copied in fixed moves of half COPY_STEP bytes, one or two of which
 // cover most of them; what lands behind the text is overwritten by the next piece
 // or lies past the line's end. So every text is read from a buffer with at least
-// COPY_STEP bytes from its start, and the line buffers have COPY_STEP bytes to spare.
+// COPY_STEP bytes from its start, and each line has COPY_STEP bytes of room to spare.
 constexpr unsigned COPY_STEP = 32;
 static_assert(RECORD_SIZE - USER_HOST >= COPY_STEP, "the user fields lie in the record");
 static_assert(HOST_NAME_SIZE >= COPY_STEP, "the current host name lies in its buffer");
-
-char report_line[REPORT_LINE_SIZE + COPY_STEP];
-char user_line[USER_LINE_SIZE + COPY_STEP];
-
-// Where a line is put together: in the stream's buffer, which takes it without a
-// copy, when the buffer has room for the longest line (size bytes) and the line's
-// texts hold no LF to be turned into CR LF; else in the line buffer.
-char *line_place(Stream *s, char *line, unsigned size, bool lf)
-{
-    unsigned char *room = lf ? nullptr : stream_room(s, size);
-    return room != nullptr ? reinterpret_cast<char *>(room) : line;
-}
+static_assert(OUTPUT_FILE_BUFFER_SIZE >= 2 * (USER_LINE_SIZE + COPY_STEP) &&
+                  OUTPUT_FILE_BUFFER_SIZE >= 2 * (REPORT_LINE_SIZE + COPY_STEP),
+              "an output file's buffer takes the longest line with a CR for each LF");
 
 void put_text(Stream *s, const char *text)
 {
@@ -115,12 +106,10 @@ char *add_left(char *p, const char *text, unsigned n)
     return n > WIDTH ? p : p - n + WIDTH;
 }
 
-// A text with its length, and whether it holds an LF, which the line it goes into
-// must have turned into CR LF.
+// A text with its length.
 struct Text {
     const char *text;
     unsigned n;
-    bool lf;
 };
 
 // Where words are 64 bits wide and bytes are stored low first, the texts of a
@@ -145,32 +134,14 @@ constexpr bool MEASURE_BY_WORDS = sizeof(void *) >= 8 && __BYTE_ORDER__ == __ORD
             if (below != 0) {
                 n += static_cast<unsigned>(__builtin_ctzll(below)) / 8;
                 if (record[n] == 0)
-                    return {reinterpret_cast<const char *>(record + offset), n - offset, false};
+                    return {reinterpret_cast<const char *>(record + offset), n - offset};
                 break;
             }
         }
     }
-    bool lf = false;
-    for (; n < RECORD_SIZE && record[n] != 0; n++)
-        lf = lf || record[n] == '\n';
-    return {reinterpret_cast<const char *>(record + offset), n - offset, lf};
-}
-
-// Ends the line that starts at line (the line buffer, or the stream's buffer when
-// line_place chose it) and writes it. Without an LF in its texts, the usual case,
-// the line gets its CR LF here and the stream takes it as it stands.
-void end_line(Stream *s, char *line, char *p, bool lf, const char *line_buffer)
-{
-    if (lf) {
-        p = add_literal(p, "\n");
-        stream_write(s, line, static_cast<unsigned>(p - line));
-        return;
-    }
-    p = add_literal(p, "\r\n");
-    if (line != line_buffer)
-        stream_commit(s, static_cast<unsigned>(p - line));
-    else
-        stream_write_raw(s, line, static_cast<unsigned>(p - line));
+    while (n < RECORD_SIZE && record[n] != 0)
+        n++;
+    return {reinterpret_cast<const char *>(record + offset), n - offset};
 }
 
 // The record lies in the reader's block; host is the current host name.
@@ -179,9 +150,8 @@ void write_user(Stream *report, Stream *users, const unsigned char *record, Text
     Text user = field(record, USER_NAME);
     Text full = field(record, FULL_NAME);
     bool local = record[0] == LOCAL_USER_RECORD;
-    Text user_host = local ? Text{"", 0, false} : field(record, USER_HOST);
-    bool lf = user.lf || full.lf || user_host.lf;
-    char *line = line_place(report, report_line, sizeof report_line, lf);
+    Text user_host = local ? Text{"", 0} : field(record, USER_HOST);
+    char *line = stream_reserve(report, REPORT_LINE_SIZE + COPY_STEP);
     char *p =
         local ? add_literal(line, "Local  UserName: ") : add_literal(line, "Remote UserName: ");
     p = add_left<8>(p, user.text, user.n);
@@ -191,12 +161,12 @@ void write_user(Stream *report, Stream *users, const unsigned char *record, Text
         p = add_literal(p, "  Host: ");
         p = add_text(p, user_host.text, user_host.n);
     }
-    end_line(report, line, p, lf, report_line);
+    p = add_literal(p, "\n");
+    stream_commit(report, static_cast<unsigned>(p - line));
     // A FullName that begins with a minus sign keeps the user out of LM.NEW.
     if (full.text[0] == '-')
         return;
-    lf = user.lf || full.lf || host.lf;
-    line = line_place(users, user_line, sizeof user_line, lf);
+    line = stream_reserve(users, USER_LINE_SIZE + COPY_STEP);
     p = add_text(line, user.text, user.n);
     p = add_literal(p, ", ");
     p = add_text(p, full.text, full.n);
@@ -204,14 +174,15 @@ void write_user(Stream *report, Stream *users, const unsigned char *record, Text
     p = add_text(p, user.text, user.n);
     p = add_literal(p, "@");
     p = add_text(p, host.text, host.n);
-    end_line(users, line, p, lf, user_line);
+    p = add_literal(p, "\n");
+    stream_commit(users, static_cast<unsigned>(p - line));
 }
 
 Text copy_host_name(char *dst, const char *host_name)
 {
     unsigned n = str_len(host_name);
     mem_copy(dst, host_name, n + 1);
-    return {dst, n, mem_find(dst, '\n', n) != nullptr};
+    return {dst, n};
 }
 
 int read_failed(const char *path)
@@ -271,9 +242,9 @@ int record_pass(int netdir, const char *path, const char *host_name, Stream *rep
             default:
                 break;
             }
-            if (report->failed)
+            if (stream_failed(report))
                 return write_failed(report_name, STATUS_REPORT_FILE);
-            if (users->failed)
+            if (stream_failed(users))
                 return write_failed("LM.NEW", STATUS_FAILED);
         }
     }

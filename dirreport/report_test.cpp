@@ -117,7 +117,8 @@ class RecordPass : public ScratchTest {
                 users_text += printf_line("%s, %s: %s@%s\n", user, full, user, host_name);
         }
         std::string netdir_path = write_file("NETDIR.TAB", netdir_data);
-        for (unsigned size : {7u, 61u, 405u, 4096u}) {
+        // From the smallest buffer that takes the longest line with its CRs.
+        for (unsigned size : {1074u, 1111u, 1500u, 4096u}) {
             int netdir = netdir_open(netdir_path.c_str());
             ASSERT_NE(netdir, NO_HANDLE);
             Stream report, users;
@@ -175,9 +176,8 @@ TEST_F(RecordPass, ReportsAFailedWriteAtTheRecordThatMetIt)
 // The user lines are put together by hand, from records where they lie in the
 // reader's block; the C library's printf with the lines' formats is the reference.
 // Random records over an alphabet give texts of every length up to the end of the
-// record, LFs in any field or behind its zero byte, CRs and minus signs, and small
-// output buffers split the lines anywhere, while larger ones take most lines where
-// they are built.
+// record, LFs in any field or behind its zero byte, CRs and minus signs, and output
+// buffers of several sizes end their blocks anywhere in a line's CRs.
 TEST_F(RecordPass, UserLinesAreTheFormattedLines)
 {
     expect_formatted_lines("Ab -\n\r\x1a\xe9", 20261222);

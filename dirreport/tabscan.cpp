@@ -3,6 +3,7 @@
 #include "bytes.h"
 #include "netdir.h"
 #include "platform.h"
+#include "program.h"
 #include "report.h"
 #include "status.h"
 #include "stream.h"
@@ -57,9 +58,7 @@ int open_failed(const char *mv)
 int tool_main(int argc, char **argv)
 {
     // The console only shows progress; the files are the work, and are finished
-    // whatever becomes of standard output.
-    out_hold_failure();
-    stdout_error_message = "Error: Could not write standard output\n";
+    // whatever becomes of standard output: what it cannot take is dropped.
     mem_copy(host_name, "Unknown", sizeof "Unknown");
     if (wants_usage(argc, argv))
         return show_usage();
@@ -109,4 +108,11 @@ int tool_main(int argc, char **argv)
         return write_failed(report_name, STATUS_REPORT_FILE);
     out_printf("End.\n");
     return STATUS_DONE;
+}
+
+int tool_stdout_failed(int status)
+{
+    err_printf("Error: Could not write standard output\n");
+    // A failure of the files keeps its status, for IF ERRORLEVEL.
+    return status == STATUS_DONE || status == STATUS_USAGE ? STATUS_NO_STDOUT : status;
 }

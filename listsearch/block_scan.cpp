@@ -724,6 +724,9 @@ bool scan_blocks(int handle, unsigned char *buf, unsigned size, const char *text
             done += PIECE_MAX;
         }
         flush_run(s);
+        // Nothing more of the list is read once standard output has failed.
+        if (stream_failed(&std_out))
+            break;
         // What is left is less than a piece: no line end, and at most PIECE_MAX bytes.
         len -= done;
         for (unsigned i = 0; i < len; i++)
