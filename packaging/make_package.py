@@ -54,6 +54,9 @@ TEXT_COLUMNS = 80
 # Directories of the source tree that the source zip leaves out when the tree
 # is not a git checkout: build output and benchmark data.
 NOT_SOURCES = {".git", "build", "data", "__pycache__"}
+# Tracked, but not the project's source: the FreeDOS boot diskette the DOS tests
+# boot, a program of its own under its own licence (tests/freedos/README.md).
+NOT_SHIPPED = {"tests/freedos/BOOT144.IMG"}
 
 
 def release_time():
@@ -111,12 +114,13 @@ def source_files():
     if os.path.isdir(os.path.join(TOP, ".git")) and shutil.which("git"):
         listed = subprocess.run(["git", "-C", TOP, "ls-files", "-z"], check=True,
                                 stdout=subprocess.PIPE).stdout.decode().split("\0")
-        return sorted(f for f in listed if f and os.path.isfile(os.path.join(TOP, f)))
+        return sorted(f for f in listed
+                      if f and f not in NOT_SHIPPED and os.path.isfile(os.path.join(TOP, f)))
     found = []
     for dirpath, dirnames, filenames in os.walk(TOP):
         dirnames[:] = [d for d in dirnames if d not in NOT_SOURCES]
         found += [os.path.relpath(os.path.join(dirpath, f), TOP) for f in filenames]
-    return sorted(found)
+    return sorted(f for f in found if f.replace(os.sep, "/") not in NOT_SHIPPED)
 
 
 def sources_zip(version, when):
