@@ -36,7 +36,7 @@ void message(const char *line, const char *a = "", const char *b = "")
 
 int show_usage()
 {
-    out_printf("%s\n\n", "TABSCAN 1.0  Report on the MHS directory file NETDIR.TAB");
+    out_printf("%s\n\n", "TABSCAN " TOOLS_VERSION "  Report on the MHS directory file NETDIR.TAB");
     out_printf("TABSCAN  Create a quick report file on the MHS NetDir.Tab file\n");
     out_printf("syntax:  TABSCAN\n");
     out_printf("Reads MV environment variable to find MHS subdirectory.\n");

@@ -18,7 +18,7 @@ enum {
 
 void show_usage()
 {
-    out_printf("%s\n\n", "LINEPICK 1.0  Text list search");
+    out_printf("%s\n\n", "LINEPICK " TOOLS_VERSION "  Text list search");
     out_printf("LINEPICK  Utility to display text lines that match specified search text\n");
     out_printf("  Syntax:   LINEPICK  SearchText\n");
     out_printf("  Example:  LINEPICK  Kelverton\n");

@@ -149,15 +149,6 @@ void stream_start()
     std_out.flush_each_call = sys_is_char_device(STDOUT_HANDLE);
 }
 
-bool stream_open(Stream *s, const char *path, unsigned char *buf, unsigned size)
-{
-    int handle = sys_open_read(path);
-    if (handle == NO_HANDLE)
-        return false;
-    init(s, handle, false, buf, size);
-    return true;
-}
-
 bool stream_create(Stream *s, const char *path, unsigned char *buf, unsigned size)
 {
     int handle = sys_create(path);

@@ -26,10 +26,6 @@ extern Stream std_out;
 // Sets up standard output on its handle; called once by the start-up.
 void stream_start();
 
-// Opens a text stream for reading on an existing file; buf holds at least 2 bytes.
-// Returns false when the file cannot be opened.
-bool stream_open(Stream *s, const char *path, unsigned char *buf, unsigned size);
-
 // Creates (or empties) a file and opens a text stream for writing on it. Returns
 // false when the file cannot be created. The stream is written out at the end of
 // the run if it is still open then, so s and buf must stay in place until it is

@@ -14,6 +14,7 @@
 
 #include "platform.h"
 #include "scratch_dir.h"
+#include "stream_file.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dos_written.h"
+#include "platform.h"
 #include "stream.h"
 
 // Prints what went wrong and aborts, so that libFuzzer keeps the input.
@@ -73,6 +74,8 @@ inline void fuzz_stream_open(Stream *s, unsigned char *buf, unsigned size, const
     } else {
         std::string path = fuzz_scratch_dir() + "/" + name;
         fuzz_write_file(path, data.data(), data.size());
-        fuzz_check(stream_open(s, path.c_str(), buf, size), "stream_open failed");
+        int handle = sys_open_read(path.c_str());
+        fuzz_check(handle != NO_HANDLE, "the scratch file cannot be opened");
+        stream_attach(s, handle, false, buf, size);
     }
 }
