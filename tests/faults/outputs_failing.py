@@ -42,31 +42,23 @@ LMNEW_NOT_CREATED = b"Error: Could not open LM.NEW\r\n"
 NETDIR = os.path.join("R", "MHS", "MAIL", "PUBLIC", "NETDIR.TAB")
 
 
-def prefix_of(whole):
-    """A file that failed: the first LIMIT bytes of what it would have held."""
-    return lambda content: content == whole[:LIMIT] or f"not the first {LIMIT} bytes of its text"
-
-
-def whole(text):
-    return lambda content: content == text or "not what the run makes of NETDIR.TAB"
-
-
 # name, NETDIR.TAB, standard output ("file" under the limit too, or "full"), the
 # file-size limit, what is made beforehand ("report-dir": the host report file's
-# name taken by a directory; "lmnew-dir": LM.NEW's), status, standard error, and
-# a check of each file afterwards (None: it must not exist)
+# name taken by a directory; "lmnew-dir": LM.NEW's), status, standard error, the
+# files afterwards (a file that failed: the first LIMIT bytes of its text), and a
+# file that must not be made
 ROWS = [
     ("report-lmnew-and-stdout-reach-the-limit", TAB, "file", LIMIT, None, 8,
      LMNEW_FAILED + REPORT_FAILED + NO_STDOUT,
-     {REPORT_NAME: prefix_of(REPORT), "LM.NEW": prefix_of(USERS), "stdout": prefix_of(CONSOLE)}),
+     {REPORT_NAME: REPORT[:LIMIT], "LM.NEW": USERS[:LIMIT], "stdout": CONSOLE[:LIMIT]}, None),
     ("report-and-stdout-reach-the-limit", TAB_NO_USERS, "file", LIMIT, None, 6,
      REPORT_FAILED + NO_STDOUT,
-     {REPORT_NAME: prefix_of(models.tabscan(TAB_NO_USERS)[2]), "LM.NEW": whole(b""),
-      "stdout": prefix_of(models.tabscan(TAB_NO_USERS)[0])}),
+     {REPORT_NAME: models.tabscan(TAB_NO_USERS)[2][:LIMIT], "LM.NEW": b"",
+      "stdout": models.tabscan(TAB_NO_USERS)[0][:LIMIT]}, None),
     ("report-not-created-and-stdout-full", TAB, "full", None, "report-dir", 6,
-     NOT_CREATED + NO_STDOUT, {"LM.NEW": whole(b"")}),
+     NOT_CREATED + NO_STDOUT, {"LM.NEW": b""}, None),
     ("lmnew-not-created-and-stdout-full", TAB, "full", None, "lmnew-dir", 8,
-     LMNEW_NOT_CREATED + NO_STDOUT, {REPORT_NAME: None}),
+     LMNEW_NOT_CREATED + NO_STDOUT, {}, REPORT_NAME),
 ]
 
 
@@ -80,7 +72,7 @@ def limits(size):
 
 
 def run_row(row, program, root):
-    name, tab, stdout, limit, setup, status, stderr, after = row
+    name, tab, stdout, limit, setup, status, stderr, after, absent = row
     work = os.path.join(root, name)
     os.makedirs(os.path.dirname(os.path.join(work, NETDIR)))
     with open(os.path.join(work, NETDIR), "wb") as f:
@@ -99,19 +91,9 @@ def run_row(row, program, root):
         err.seek(0)
         problems = harness.outcome_problems(proc.returncode, None, err.read(), status,
                                             expected_stderr=stderr)
-    for path, check in after.items():
-        full = os.path.join(work, path)
-        if check is None:
-            if os.path.lexists(full):
-                problems.append(f"{path} exists")
-            continue
-        if not os.path.isfile(full):
-            problems.append(f"{path} missing")
-            continue
-        with open(full, "rb") as f:
-            verdict = check(f.read())
-        if verdict is not True:
-            problems.append(f"{path}: {verdict}")
+    problems += harness.file_problems(work, after)
+    if absent and os.path.lexists(os.path.join(work, absent)):
+        problems.append(f"{absent} exists")
     return problems
 
 
