@@ -25,7 +25,8 @@ endfunction()
 # Links a tool library with the platform into <NAME>.COM in bin/ of the build tree.
 function(tools_add_program name tool_lib)
     add_executable(${name} ${PROJECT_SOURCE_DIR}/start/dos_start.S
-                           ${PROJECT_SOURCE_DIR}/start/dos_start.cpp)
+                           ${PROJECT_SOURCE_DIR}/start/dos_start.cpp
+                           ${PROJECT_SOURCE_DIR}/start/end_run.cpp)
     target_link_libraries(${name} PRIVATE ${tool_lib} platform)
     tools_program_file_name(${name} file)
     get_filename_component(stem ${file} NAME_WE)

@@ -13,7 +13,8 @@ option(TOOLS_STRIP "Strip the programs when they are linked" OFF)
 
 # Links a tool library with the platform into the program <name>.
 function(tools_add_program name tool_lib)
-    add_executable(${name} ${PROJECT_SOURCE_DIR}/start/posix_start.cpp)
+    add_executable(${name} ${PROJECT_SOURCE_DIR}/start/posix_start.cpp
+                           ${PROJECT_SOURCE_DIR}/start/end_run.cpp)
     target_link_libraries(${name} PRIVATE ${tool_lib} platform)
     # The tools use nothing of the C++ library: not loading it saves start-up time and memory.
     target_link_options(${name} PRIVATE LINKER:--as-needed)

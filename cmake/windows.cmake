@@ -18,9 +18,41 @@ else()
     set(TOOLS_WINDOWS_ENTRY windows_start)
 endif()
 
-# Links a tool library with the platform into the program <name>.exe.
+# The FileDescription of each program's version resource.
+set(TOOLS_DESCRIPTION_tabscan "TABSCAN: report on the MHS directory file NETDIR.TAB")
+set(TOOLS_DESCRIPTION_linepick "LINEPICK: text list search")
+
+# The version resource of program <name>, compiled by windres into an object
+# that the link takes in: a resource adds no import. The program is named
+# without the _unstamped of LINEPICK's link output.
+function(tools_version_resource name out)
+    string(REGEX REPLACE "_unstamped$" "" program ${name})
+    set(description ${TOOLS_DESCRIPTION_${program}})
+    # Windows writes a version as four numbers: 1.0 is 1,0,0,0.
+    set(version_minor 0)
+    set(version_patch 0)
+    if(PROJECT_VERSION_MINOR)
+        set(version_minor ${PROJECT_VERSION_MINOR})
+    endif()
+    if(PROJECT_VERSION_PATCH)
+        set(version_patch ${PROJECT_VERSION_PATCH})
+    endif()
+    set(rc ${CMAKE_CURRENT_BINARY_DIR}/${name}_version.rc)
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${rc} @ONLY)
+    set(object ${CMAKE_CURRENT_BINARY_DIR}/${name}_version.o)
+    add_custom_command(OUTPUT ${object}
+        COMMAND ${CMAKE_RC_COMPILER} --input-format=rc --output-format=coff -i ${rc} -o ${object}
+        DEPENDS ${rc}
+        VERBATIM)
+    set(${out} ${object} PARENT_SCOPE)
+endfunction()
+
+# Links a tool library with the platform and its version resource into the
+# program <name>.exe.
 function(tools_add_program name tool_lib)
-    add_executable(${name} ${PROJECT_SOURCE_DIR}/start/windows_start.cpp)
+    tools_version_resource(${name} resource)
+    add_executable(${name} ${PROJECT_SOURCE_DIR}/start/windows_start.cpp
+                           ${PROJECT_SOURCE_DIR}/start/end_run.cpp ${resource})
     target_link_libraries(${name} PRIVATE ${tool_lib} platform)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TOOLS_PROGRAM_DIR})
     target_link_options(${name} PRIVATE -nostdlib -static -mconsole -s -Wl,--entry=${TOOLS_WINDOWS_ENTRY}

@@ -1,5 +1,7 @@
-// netdir.h - the records of the MHS directory file NETDIR.TAB and their reader.
+// netdir.h - the records of the MHS directory file NETDIR.TAB, their reader and their fields.
 #pragma once
+
+#include <stdint.h>
 
 constexpr unsigned RECORD_SIZE = 128;
 
@@ -26,12 +28,6 @@ constexpr unsigned USER_NAME = 1;
 constexpr unsigned FULL_NAME = 10;
 constexpr unsigned USER_HOST = 35; // remote users only: the user's own host
 
-// The working copy of one record: the bytes read and a zero byte behind them, so
-// that a text field without a zero byte of its own ends at the end of the record.
-struct DirectoryRecord {
-    unsigned char bytes[RECORD_SIZE + 1];
-};
-
 // A text field runs on into the fields behind it up to byte 127 at the latest, so
 // the text at offset holds at most this many characters.
 constexpr unsigned longest_text(unsigned offset)
@@ -43,29 +39,83 @@ constexpr unsigned longest_text(unsigned offset)
 // it meanwhile. Returns the handle, or NO_HANDLE.
 int netdir_open(const char *path);
 
-// Reads the next record into r and sets r->bytes[RECORD_SIZE] to zero whatever the
-// count. Returns the count read (RECORD_SIZE for a whole record, less at the end of
-// the file), or -1 on a read failure.
-int netdir_read(int handle, DirectoryRecord *r);
+// The file is read once, from its start to its end, so that an input that can be
+// read only once (a pipe) gives the same records as a file. Records are handed
+// out where they lie in the reader's block, valid until the next call; no zero
+// byte of the reader's stands behind them, and field_text ends a text at the end
+// of its record at the latest.
 
-// For a pass that reads every record once: the whole records that follow in the
-// reader's block, where they lie, *count of them (at least one), valid until the
-// next read from the file. No zero byte of the reader's stands behind them: a text
-// ends at the end of its record at the latest. Returns nullptr when fewer than
-// RECORD_SIZE bytes are left (the end of the file, or a failed read: *failed
-// tells which).
-const unsigned char *netdir_next_records(int handle, unsigned *count, bool *failed);
+// The first record, before any netdir_next_records: it stays the first record
+// that netdir_next_records hands out, without a second read. Returns nullptr when
+// the file holds less than one record or its read fails (*failed tells which).
+const unsigned char *netdir_first_record(int handle, bool *failed);
 
-// Sets the position back to the first record. Returns false on a failure.
-bool netdir_rewind(int handle);
+// Whole records handed out where they lie in the reader's block.
+struct Records {
+    const unsigned char *first;
+    unsigned count; // at least one
+    bool lf;        // an LF byte lies among them, so a text may hold one
+};
+
+// The whole records that follow in the reader's block. Returns false when fewer
+// than RECORD_SIZE bytes are left: the end of the file, where a trailing piece
+// shorter than a record is passed over, or a failed read (*failed tells which).
+bool netdir_next_records(int handle, Records *records, bool *failed);
 
 // Closes the file; a failure to close a file that was only read loses nothing.
 void netdir_close(int handle);
 
-// Field access by offset. A text runs from its offset to the first zero byte.
-unsigned record_type(const DirectoryRecord *r);
-const char *field_text(const DirectoryRecord *r, unsigned offset);
-unsigned field_u8(const DirectoryRecord *r, unsigned offset);
-int field_s8(const DirectoryRecord *r, unsigned offset);
-unsigned field_u16(const DirectoryRecord *r, unsigned offset);
-int field_s16(const DirectoryRecord *r, unsigned offset);
+// A text field: the bytes from its offset up to its first zero byte, at the
+// latest up to the end of the record.
+struct Text {
+    const char *text;
+    unsigned n;
+};
+
+inline unsigned record_type(const unsigned char *record)
+{
+    return record[0];
+}
+
+// Inline: the report measures three texts of every record.
+inline Text field_text(const unsigned char *record, unsigned offset)
+{
+    unsigned n = offset;
+    // Where words are 64 bits wide and stored low byte first, eight bytes are
+    // looked at at once. The lowest bit left in zero is the top bit of the word's
+    // first zero byte (a borrow from that byte may mark bytes behind it as well).
+    if constexpr (sizeof(void *) >= 8 && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+        for (; n + 8 <= RECORD_SIZE; n += 8) {
+            uint64_t word;
+            __builtin_memcpy(&word, record + n, 8);
+            uint64_t zero = (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
+            if (zero != 0)
+                return {reinterpret_cast<const char *>(record + offset),
+                        n + static_cast<unsigned>(__builtin_ctzll(zero)) / 8 - offset};
+        }
+    }
+    while (n < RECORD_SIZE && record[n] != 0)
+        n++;
+    return {reinterpret_cast<const char *>(record + offset), n - offset};
+}
+
+inline unsigned field_u8(const unsigned char *record, unsigned offset)
+{
+    return record[offset];
+}
+
+inline int field_s8(const unsigned char *record, unsigned offset)
+{
+    return static_cast<int8_t>(record[offset]);
+}
+
+// Integers are stored low byte first.
+inline unsigned field_u16(const unsigned char *record, unsigned offset)
+{
+    return record[offset] | static_cast<unsigned>(record[offset + 1]) << 8;
+}
+
+inline int field_s16(const unsigned char *record, unsigned offset)
+{
+    return static_cast<int16_t>(field_u16(record, offset));
+}

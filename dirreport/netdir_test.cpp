@@ -3,129 +3,163 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
+#include <thread>
 
 #include "platform.h"
 #include "scratch_dir.h"
 
 namespace {
 
-class NetdirTest : public ScratchDirTest {
-  protected:
-    // A record read from a file as TABSCAN reads it, so that byte 128 is the reader's zero.
-    DirectoryRecord read_one(const std::string &bytes) const
-    {
-        EXPECT_EQ(bytes.size(), RECORD_SIZE);
-        int h = netdir_open(write_file("netdir_one.tab", bytes).c_str());
-        EXPECT_NE(h, NO_HANDLE);
-        DirectoryRecord r;
-        EXPECT_EQ(netdir_read(h, &r), static_cast<int>(RECORD_SIZE));
-        netdir_close(h);
-        return r;
-    }
-};
-
-class FieldDecoding : public NetdirTest {};
-class RecordReader : public NetdirTest {};
+class RecordReader : public ScratchDirTest {};
 
 std::string zeros()
 {
     return std::string(RECORD_SIZE, '\0');
 }
 
-TEST_F(FieldDecoding, IntegersAreLittleEndianWithTheirSign)
+// A field's text as the decoder gives it.
+std::string text_of(const std::string &record, unsigned offset)
 {
-    std::string b = zeros();
-    b[SMF_VERSION] = '\xFF';
-    b[MODEM_PORT] = '\xFF';
-    b[MODEM_PORT + 1] = '\xFF';
-    b[MODEM_SPEED] = '\xFF';
-    b[MODEM_SPEED + 1] = '\xFF';
-    b[HOST_TYPE] = '\xC8';
-    DirectoryRecord r = read_one(b);
-    EXPECT_EQ(field_s8(&r, SMF_VERSION), -1);
-    EXPECT_EQ(field_s16(&r, MODEM_PORT), -1);
-    EXPECT_EQ(field_u16(&r, MODEM_SPEED), 65535u);
-    EXPECT_EQ(field_u8(&r, HOST_TYPE), 200u);
-
-    b[SMF_VERSION] = '\x80';
-    b[MODEM_PORT] = '\x00';
-    b[MODEM_PORT + 1] = '\x80';
-    b[MODEM_SPEED] = '\x34';
-    b[MODEM_SPEED + 1] = '\x12';
-    r = read_one(b);
-    EXPECT_EQ(field_s8(&r, SMF_VERSION), -128);
-    EXPECT_EQ(field_s16(&r, MODEM_PORT), -32768);
-    EXPECT_EQ(field_u16(&r, MODEM_SPEED), 0x1234u);
-
-    b[SMF_VERSION] = '\x7F';
-    b[MODEM_PORT] = '\xFF';
-    b[MODEM_PORT + 1] = '\x7F';
-    r = read_one(b);
-    EXPECT_EQ(field_s8(&r, SMF_VERSION), 127);
-    EXPECT_EQ(field_s16(&r, MODEM_PORT), 32767);
+    Text t = field_text(reinterpret_cast<const unsigned char *>(record.data()), offset);
+    return std::string(t.text, t.n);
 }
 
-TEST_F(FieldDecoding, TextEndsAtItsZeroByte)
+const unsigned char *bytes(const std::string &record)
+{
+    return reinterpret_cast<const unsigned char *>(record.data());
+}
+
+TEST(FieldDecoding, IntegersAreLittleEndianWithTheirSign)
+{
+    struct Row {
+        unsigned char smf, port_lo, port_hi, speed_lo, speed_hi;
+        int smf_value, port_value;
+        unsigned speed_value;
+    };
+    const Row rows[] = {
+        {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, -1, -1, 65535},
+        {0x80, 0x00, 0x80, 0x34, 0x12, -128, -32768, 0x1234},
+        {0x7F, 0xFF, 0x7F, 0x00, 0x00, 127, 32767, 0},
+    };
+    for (const Row &row : rows) {
+        std::string b = zeros();
+        b[SMF_VERSION] = static_cast<char>(row.smf);
+        b[MODEM_PORT] = static_cast<char>(row.port_lo);
+        b[MODEM_PORT + 1] = static_cast<char>(row.port_hi);
+        b[MODEM_SPEED] = static_cast<char>(row.speed_lo);
+        b[MODEM_SPEED + 1] = static_cast<char>(row.speed_hi);
+        b[HOST_TYPE] = '\xC8';
+        EXPECT_EQ(field_s8(bytes(b), SMF_VERSION), row.smf_value);
+        EXPECT_EQ(field_s16(bytes(b), MODEM_PORT), row.port_value);
+        EXPECT_EQ(field_u16(bytes(b), MODEM_SPEED), row.speed_value);
+        EXPECT_EQ(field_u8(bytes(b), HOST_TYPE), 200u);
+    }
+}
+
+TEST(FieldDecoding, TextEndsAtItsZeroByte)
 {
     std::string b = zeros();
     b[0] = static_cast<char>(LOCAL_USER_RECORD);
     b.replace(USER_NAME, 5, "KRAUS");
     b.replace(FULL_NAME, 9, "Ann Kraus");
-    DirectoryRecord r = read_one(b);
-    EXPECT_EQ(record_type(&r), LOCAL_USER_RECORD);
-    EXPECT_STREQ(field_text(&r, USER_NAME), "KRAUS");
-    EXPECT_STREQ(field_text(&r, FULL_NAME), "Ann Kraus");
+    EXPECT_EQ(record_type(bytes(b)), LOCAL_USER_RECORD);
+    EXPECT_EQ(text_of(b, USER_NAME), "KRAUS");
+    EXPECT_EQ(text_of(b, FULL_NAME), "Ann Kraus");
+    EXPECT_EQ(text_of(b, USER_HOST), "");
 }
 
-TEST_F(FieldDecoding, TextThatFillsItsRoomRunsOnIntoTheNextField)
+TEST(FieldDecoding, TextThatFillsItsRoomRunsOnIntoTheNextField)
 {
     std::string b = zeros();
     b.replace(HOST_NAME, 19, "ABCDEFGHIJKLMNOPQRS");
     b.replace(HOST_DESC, 4, "Desc");
-    DirectoryRecord r = read_one(b);
-    EXPECT_STREQ(field_text(&r, HOST_NAME), "ABCDEFGHIJKLMNOPQRSDesc");
-    EXPECT_STREQ(field_text(&r, HOST_DESC), "Desc");
+    EXPECT_EQ(text_of(b, HOST_NAME), "ABCDEFGHIJKLMNOPQRSDesc");
+    EXPECT_EQ(text_of(b, HOST_DESC), "Desc");
 }
 
-TEST_F(FieldDecoding, TextRunsOnToTheEndOfTheRecordAndNoFurther)
+// Records lie side by side in the reader's block: a text without a zero byte
+// ends at the end of its record, before the next record's bytes.
+TEST(FieldDecoding, TextRunsOnToTheEndOfTheRecordAndNoFurther)
 {
-    std::string b(RECORD_SIZE, 'x');
-    b[0] = static_cast<char>(REMOTE_USER_RECORD);
-    DirectoryRecord r = read_one(b);
-    EXPECT_EQ(std::string(field_text(&r, USER_NAME)), std::string(longest_text(USER_NAME), 'x'));
-    EXPECT_EQ(std::string(field_text(&r, FULL_NAME)).size(), 118u);
-    EXPECT_EQ(std::string(field_text(&r, USER_HOST)).size(), 93u);
-    EXPECT_EQ(std::string(field_text(&r, HOST_NAME)).size(), 126u);
-    EXPECT_EQ(std::string(field_text(&r, WORK_GROUP)).size(), 10u);
+    std::string b = std::string(RECORD_SIZE, 'x') + std::string(RECORD_SIZE, 'y');
+    for (unsigned offset : {USER_NAME, FULL_NAME, USER_HOST, HOST_NAME, WORK_GROUP, 127u})
+        EXPECT_EQ(text_of(b, offset), std::string(longest_text(offset), 'x')) << offset;
 }
 
-TEST_F(RecordReader, ReadsWholeRecordsThenTheTrailingPiece)
+// Eight bytes are looked at at once on 64-bit hosts: the zero byte is found at
+// every place within a word, also behind bytes a word test could mistake for it.
+TEST(FieldDecoding, ZeroByteAtEveryPlace)
 {
-    std::string content =
-        std::string(RECORD_SIZE, 'a') + std::string(RECORD_SIZE, 'b') + std::string(44, 'c');
-    int h = netdir_open(write_file("netdir_300.tab", content).c_str());
-    ASSERT_NE(h, NO_HANDLE);
-    DirectoryRecord r;
-    for (int expected : {128, 128, 44, 0, 0}) {
-        for (unsigned char &byte : r.bytes)
-            byte = 0xFF;
-        EXPECT_EQ(netdir_read(h, &r), expected);
-        EXPECT_EQ(r.bytes[RECORD_SIZE], 0) << "after a read of " << expected;
+    for (const char *around : {"x", "\x01", "\x80", "\x81", "\xff"}) {
+        for (unsigned end = FULL_NAME; end < RECORD_SIZE; end++) {
+            std::string b = std::string(RECORD_SIZE, around[0]) + std::string(RECORD_SIZE, 'y');
+            b[end] = 0;
+            EXPECT_EQ(text_of(b, FULL_NAME).size(), end - FULL_NAME) << end;
+        }
     }
-    ASSERT_TRUE(netdir_rewind(h));
-    EXPECT_EQ(netdir_read(h, &r), 128);
-    EXPECT_EQ(r.bytes[0], 'a');
+}
+
+// All the whole records that netdir_next_records hands out up to its end, joined.
+// Each time, whether an LF lies among them must be told right.
+std::string records_in_place(int h, bool *failed)
+{
+    std::string joined;
+    Records records;
+    while (netdir_next_records(h, &records, failed)) {
+        EXPECT_GE(records.count, 1u);
+        std::string run(reinterpret_cast<const char *>(records.first), records.count * RECORD_SIZE);
+        EXPECT_EQ(records.lf, run.find('\n') != std::string::npos);
+        joined += run;
+    }
+    return joined;
+}
+
+TEST_F(RecordReader, HandsOutWholeRecordsAndPassesOverTheTrailingPiece)
+{
+    std::string content;
+    for (char c : {'a', '\n', 'c'})
+        content += std::string(RECORD_SIZE, c);
+    for (unsigned trailing : {0u, 1u, 44u, RECORD_SIZE - 1}) {
+        int h =
+            netdir_open(write_file("netdir_run.tab", content + std::string(trailing, 'z')).c_str());
+        ASSERT_NE(h, NO_HANDLE);
+        bool failed = true;
+        EXPECT_EQ(records_in_place(h, &failed), content) << trailing;
+        EXPECT_FALSE(failed);
+        Records records;
+        EXPECT_FALSE(netdir_next_records(h, &records, &failed));
+        EXPECT_FALSE(failed);
+        netdir_close(h);
+    }
+}
+
+TEST_F(RecordReader, TheFirstRecordStaysTheFirstOfThePass)
+{
+    std::string content = std::string(RECORD_SIZE, 'a') + std::string(RECORD_SIZE, 'b');
+    int h = netdir_open(write_file("netdir_two.tab", content).c_str());
+    ASSERT_NE(h, NO_HANDLE);
+    bool failed = true;
+    const unsigned char *first = netdir_first_record(h, &failed);
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(first), RECORD_SIZE),
+              content.substr(0, RECORD_SIZE));
+    EXPECT_EQ(records_in_place(h, &failed), content);
+    EXPECT_FALSE(failed);
     netdir_close(h);
 }
 
-TEST_F(RecordReader, ShortFilesHoldNoRecord)
+TEST_F(RecordReader, ShortFilesHoldNoFirstRecord)
 {
     for (unsigned size : {0u, 100u, 127u}) {
         int h = netdir_open(write_file("netdir_short.tab", std::string(size, 'z')).c_str());
         ASSERT_NE(h, NO_HANDLE);
-        DirectoryRecord r;
-        EXPECT_EQ(netdir_read(h, &r), static_cast<int>(size));
+        bool failed = true;
+        EXPECT_EQ(netdir_first_record(h, &failed), nullptr) << size;
+        EXPECT_FALSE(failed);
         netdir_close(h);
     }
 }
@@ -135,67 +169,43 @@ TEST_F(RecordReader, AFailedReadIsNotTheEndOfTheFile)
     // A handle open for writing only cannot be read.
     int h = sys_create(path("wo.tab").c_str());
     ASSERT_NE(h, NO_HANDLE);
-    DirectoryRecord r;
-    EXPECT_EQ(netdir_read(h, &r), -1);
-    EXPECT_EQ(r.bytes[RECORD_SIZE], 0);
-    netdir_close(h);
-}
-
-// All the whole records that netdir_next_records hands out up to its end, joined.
-std::string records_in_place(int h, bool *failed)
-{
-    std::string joined;
-    unsigned count = 0;
-    while (const unsigned char *records = netdir_next_records(h, &count, failed)) {
-        EXPECT_GE(count, 1u);
-        joined.append(reinterpret_cast<const char *>(records), count * RECORD_SIZE);
-    }
-    return joined;
-}
-
-TEST_F(RecordReader, HandsOutWholeRecordsInPlaceAndLeavesTheTrailingPiece)
-{
-    std::string content;
-    for (char c : {'a', 'b', 'c'})
-        content += std::string(RECORD_SIZE, c);
-    for (unsigned trailing : {0u, 1u, 44u, RECORD_SIZE - 1}) {
-        int h =
-            netdir_open(write_file("netdir_run.tab", content + std::string(trailing, 'z')).c_str());
-        ASSERT_NE(h, NO_HANDLE);
-        bool failed = true;
-        EXPECT_EQ(records_in_place(h, &failed), content) << trailing;
-        EXPECT_FALSE(failed);
-        unsigned count = 0;
-        EXPECT_EQ(netdir_next_records(h, &count, &failed), nullptr);
-        EXPECT_FALSE(failed);
-        netdir_close(h);
-    }
-}
-
-TEST_F(RecordReader, RecordsInPlaceFollowTheFirstRecordAndStartAgainAfterARewind)
-{
-    std::string content = std::string(RECORD_SIZE, 'a') + std::string(RECORD_SIZE, 'b');
-    int h = netdir_open(write_file("netdir_two.tab", content).c_str());
-    ASSERT_NE(h, NO_HANDLE);
-    DirectoryRecord r;
-    ASSERT_EQ(netdir_read(h, &r), static_cast<int>(RECORD_SIZE));
-    bool failed = true;
-    EXPECT_EQ(records_in_place(h, &failed), content.substr(RECORD_SIZE));
-    ASSERT_TRUE(netdir_rewind(h));
-    EXPECT_EQ(records_in_place(h, &failed), content);
-    EXPECT_FALSE(failed);
-    netdir_close(h);
-}
-
-TEST_F(RecordReader, RecordsInPlaceTellAFailedReadFromTheEnd)
-{
-    int h = sys_create(path("wo.tab").c_str());
-    ASSERT_NE(h, NO_HANDLE);
-    unsigned count = 7;
     bool failed = false;
-    EXPECT_EQ(netdir_next_records(h, &count, &failed), nullptr);
+    EXPECT_EQ(netdir_first_record(h, &failed), nullptr);
+    EXPECT_TRUE(failed);
+    Records records;
+    failed = false;
+    EXPECT_FALSE(netdir_next_records(h, &records, &failed));
     EXPECT_TRUE(failed);
     netdir_close(h);
+}
+
+// A pipe cannot be rewound: its first record, read in two pieces, is handed out
+// again by the pass, followed by the rest, and nothing is read twice.
+TEST_F(RecordReader, APipeIsReadOnce)
+{
+    std::string content;
+    for (char c : {'a', 'b', 'c', 'd'})
+        content += std::string(RECORD_SIZE, c);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::thread writer([&] {
+        for (size_t at = 0; at < content.size();) {
+            size_t n = at == 0 ? 100 : content.size() - at;
+            EXPECT_EQ(write(fds[1], content.data() + at, n), static_cast<ssize_t>(n));
+            at += n;
+            usleep(10000);
+        }
+        close(fds[1]);
+    });
+    bool failed = true;
+    const unsigned char *first = netdir_first_record(fds[0], &failed);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first[0], 'a');
+    EXPECT_EQ(first[RECORD_SIZE - 1], 'a');
+    EXPECT_EQ(records_in_place(fds[0], &failed), content);
+    EXPECT_FALSE(failed);
+    writer.join();
+    netdir_close(fds[0]);
 }
 
 TEST_F(RecordReader, MissingFileDoesNotOpen)

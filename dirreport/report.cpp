@@ -1,52 +1,56 @@
 // report.cpp - the record pass: host blocks and user lines, LM.NEW lines, console lines.
 #include "report.h"
 
-#include <stdint.h>
-
 #include "bytes.h"
-#include "status.h"
 
 namespace {
 
-// Each user line is put together whole in a buffer that holds the longest line the
-// record layout allows, then written as one piece. A text field runs on to byte 127
-// at the latest (longest_text: UserName 127, FullName 118, Host 93, HostName 126),
-// and the widths 8 and 25 only pad shorter texts, never cut longer ones. Each
-// buffer holds its longest line and one byte more: the CR of a line end put in by hand.
-// Host report file: the longest line is a remote user's, 17 ("Remote UserName: ")
+// Each line is put together whole in its stream's buffer, which has room for the
+// longest line the record layout allows, then taken in as one piece. A text field
+// runs on to byte 127 at the latest (longest_text: UserName 127, FullName 118, Host
+// 93, HostName 126), and the widths 8 and 25 only pad shorter texts, never cut
+// longer ones.
+// Host block: a label of 13 characters, a text and the line end.
+constexpr unsigned HOST_LINE_SIZE = 13 + longest_text(HOST_NAME) + 1;
+// Host report file: the longest user line is a remote user's, 17 ("Remote UserName: ")
 // + 127 + 8 ("  Full: ") + 118 + 8 ("  Host: ") + 93 + 1 (line end) = 372 characters.
-constexpr unsigned REPORT_LINE_SIZE = 17 + longest_text(USER_NAME) + 8 + longest_text(FULL_NAME) +
-                                      8 + longest_text(USER_HOST) + 1 + 1;
+constexpr unsigned REPORT_LINE_SIZE =
+    17 + longest_text(USER_NAME) + 8 + longest_text(FULL_NAME) + 8 + longest_text(USER_HOST) + 1;
 // A local user's line is shorter: 17 + 127 + 8 + 118 + 1.
 static_assert(17 + longest_text(USER_NAME) + 8 + longest_text(FULL_NAME) + 1 < REPORT_LINE_SIZE);
 // LM.NEW: UserName + ", " + FullName + ": " + UserName + "@" + the current host name
 // + line end = 127 + 2 + 118 + 2 + 127 + 1 + 126 + 1 = 504 characters.
 constexpr unsigned USER_LINE_SIZE = longest_text(USER_NAME) + 2 + longest_text(FULL_NAME) + 2 +
-                                    longest_text(USER_NAME) + 1 + (HOST_NAME_SIZE - 1) + 1 + 1;
+                                    longest_text(USER_NAME) + 1 + (HOST_NAME_SIZE - 1) + 1;
 
-// Texts are copied in fixed moves of half COPY_STEP bytes, one or two of which
+// User texts are copied in fixed moves of half COPY_STEP bytes, one or two of which
 // cover most of them; what lands behind the text is overwritten by the next piece
-// or lies past the line's end. So every text is read from a buffer with at least
-// COPY_STEP bytes from its start, and the line buffers have COPY_STEP bytes to spare.
+// or lies past the line's end. So every such text is read from a buffer with at
+// least COPY_STEP bytes from its start, and each user line has COPY_STEP bytes of
+// room to spare.
 constexpr unsigned COPY_STEP = 32;
 static_assert(RECORD_SIZE - USER_HOST >= COPY_STEP, "the user fields lie in the record");
 static_assert(HOST_NAME_SIZE >= COPY_STEP, "the current host name lies in its buffer");
-
-char report_line[REPORT_LINE_SIZE + COPY_STEP];
-char user_line[USER_LINE_SIZE + COPY_STEP];
-
-// Where a line is put together: in the stream's buffer, which takes it without a
-// copy, when the buffer has room for the longest line (size bytes) and the line's
-// texts hold no LF to be turned into CR LF; else in the line buffer.
-char *line_place(Stream *s, char *line, unsigned size, bool lf)
-{
-    unsigned char *room = lf ? nullptr : stream_room(s, size);
-    return room != nullptr ? reinterpret_cast<char *>(room) : line;
-}
+static_assert(PASS_BUFFER_SIZE >= 2 * (USER_LINE_SIZE + COPY_STEP) &&
+                  PASS_BUFFER_SIZE >= 2 * (REPORT_LINE_SIZE + COPY_STEP) &&
+                  PASS_BUFFER_SIZE >= 2 * HOST_LINE_SIZE,
+              "an output stream's buffer takes the longest line with a CR for each LF");
 
 void put_text(Stream *s, const char *text)
 {
     stream_write(s, text, str_len(text));
+}
+
+// A line of the host block: its label, then the text at offset in the record.
+void write_text_line(Stream *report, const char (&label)[14], const unsigned char *r,
+                     unsigned offset)
+{
+    Text value = field_text(r, offset);
+    char *line = stream_reserve(report, HOST_LINE_SIZE);
+    mem_copy(line, label, 13);
+    mem_copy(line + 13, value.text, value.n);
+    line[13 + value.n] = '\n';
+    stream_commit(report, 13 + value.n + 1);
 }
 
 const char *host_type_word(unsigned host_type)
@@ -63,19 +67,19 @@ const char *host_type_word(unsigned host_type)
     }
 }
 
-void write_host_block(Stream *report, const DirectoryRecord *r)
+void write_host_block(Stream *report, const unsigned char *r)
 {
-    stream_printf(report, "HostName   : %s\n", field_text(r, HOST_NAME));
-    stream_printf(report, "HostDesc   : %s\n", field_text(r, HOST_DESC));
-    stream_printf(report, "WorkGroup  : %s\n", field_text(r, WORK_GROUP));
-    stream_printf(report, "HostSerial : %s\n", field_text(r, HOST_SERIAL));
+    write_text_line(report, "HostName   : ", r, HOST_NAME);
+    write_text_line(report, "HostDesc   : ", r, HOST_DESC);
+    write_text_line(report, "WorkGroup  : ", r, WORK_GROUP);
+    write_text_line(report, "HostSerial : ", r, HOST_SERIAL);
     stream_printf(report, "SMF Version: %d\n", field_s8(r, SMF_VERSION));
-    stream_printf(report, "PrimaryHub : %s\n", field_text(r, PRIMARY_HUB));
+    write_text_line(report, "PrimaryHub : ", r, PRIMARY_HUB);
     put_text(report, "PassThruHub: ");
     put_text(report, field_u8(r, PASS_THRU_HUB) == 0 ? "Yes\n" : "No\n");
     put_text(report, "Host Type  : ");
     put_text(report, host_type_word(field_u8(r, HOST_TYPE)));
-    stream_printf(report, "Modem Type : %s\n", field_text(r, MODEM_TYPE));
+    write_text_line(report, "Modem Type : ", r, MODEM_TYPE);
     stream_printf(report, "Modem Port : %d\n", field_s16(r, MODEM_PORT));
     stream_printf(report, "Modem Speed: %u\n", field_u16(r, MODEM_SPEED));
 }
@@ -94,133 +98,82 @@ char *add_literal(char *p, const char (&text)[N])
 // The line and the text never overlap; a copy that says so is a few moves, without
 // the check for an overlap that a loop of its own would be given. A name or a host
 // name takes the first move alone, a full name as a rule the second as well.
-char *add_text(char *p, const char *text, unsigned n)
+char *add_text(char *p, Text t)
 {
-    __builtin_memcpy(p, text, COPY_STEP / 2);
-    if (n > COPY_STEP / 2)
-        __builtin_memcpy(p + COPY_STEP / 2, text + COPY_STEP / 2, COPY_STEP / 2);
-    if (n > COPY_STEP)
-        mem_copy(p + COPY_STEP, text + COPY_STEP, n - COPY_STEP);
-    return p + n;
+    __builtin_memcpy(p, t.text, COPY_STEP / 2);
+    if (t.n > COPY_STEP / 2)
+        __builtin_memcpy(p + COPY_STEP / 2, t.text + COPY_STEP / 2, COPY_STEP / 2);
+    if (t.n > COPY_STEP)
+        mem_copy(p + COPY_STEP, t.text + COPY_STEP, t.n - COPY_STEP);
+    return p + t.n;
 }
 
 // The text padded with blanks behind it to width, as "%-<width>s" writes it.
 template <unsigned WIDTH>
-char *add_left(char *p, const char *text, unsigned n)
+char *add_left(char *p, Text t)
 {
     static_assert(WIDTH <= COPY_STEP);
-    p = add_text(p, text, n);
+    p = add_text(p, t);
     for (unsigned i = 0; i < WIDTH; i++)
         p[i] = ' ';
-    return n > WIDTH ? p : p - n + WIDTH;
+    return t.n > WIDTH ? p : p - t.n + WIDTH;
 }
 
-// A text with its length, and whether it holds an LF, which the line it goes into
-// must have turned into CR LF.
-struct Text {
-    const char *text;
-    unsigned n;
-    bool lf;
-};
-
-// Where words are 64 bits wide and bytes are stored low first, the texts of a
-// record are measured eight bytes at once: the report takes three from every record.
-constexpr bool MEASURE_BY_WORDS = sizeof(void *) >= 8 && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
-
-// The text at offset in a record where it lies in the reader's block: up to its
-// first zero byte, at the latest to the end of the record.
-[[gnu::always_inline]] inline Text field(const unsigned char *record, unsigned offset)
-{
-    unsigned n = offset;
-    if constexpr (MEASURE_BY_WORDS) {
-        // Eight bytes at a time up to the first byte below 11: as a rule the zero
-        // byte that ends the text, else an LF or another control byte, from which
-        // on the bytes are looked at one at a time. The lowest bit set in below is
-        // the top bit of the word's first byte below 11 (a borrow from that byte
-        // may mark bytes behind it as well).
-        for (; n + 8 <= RECORD_SIZE; n += 8) {
-            uint64_t word;
-            __builtin_memcpy(&word, record + n, 8);
-            uint64_t below = (word - 0x0B0B0B0B0B0B0B0Bull) & ~word & 0x8080808080808080ull;
-            if (below != 0) {
-                n += static_cast<unsigned>(__builtin_ctzll(below)) / 8;
-                if (record[n] == 0)
-                    return {reinterpret_cast<const char *>(record + offset), n - offset, false};
-                break;
-            }
-        }
-    }
-    bool lf = false;
-    for (; n < RECORD_SIZE && record[n] != 0; n++)
-        lf = lf || record[n] == '\n';
-    return {reinterpret_cast<const char *>(record + offset), n - offset, lf};
-}
-
-// Ends the line that starts at line (the line buffer, or the stream's buffer when
-// line_place chose it) and writes it. Without an LF in its texts, the usual case,
-// the line gets its CR LF here and the stream takes it as it stands.
-void end_line(Stream *s, char *line, char *p, bool lf, const char *line_buffer)
-{
-    if (lf) {
-        p = add_literal(p, "\n");
-        stream_write(s, line, static_cast<unsigned>(p - line));
-        return;
-    }
-    p = add_literal(p, "\r\n");
-    if (line != line_buffer)
-        stream_commit(s, static_cast<unsigned>(p - line));
-    else
-        stream_write_raw(s, line, static_cast<unsigned>(p - line));
-}
+// Takes a line that stream_reserve's room holds into the stream: stream_commit_line
+// where no text of the line can hold an LF of its own, else stream_commit.
+using Commit = void (*)(Stream *s, unsigned count);
 
 // The record lies in the reader's block; host is the current host name.
-void write_user(Stream *report, Stream *users, const unsigned char *record, Text host)
+void write_user(Stream *report, Stream *users, const unsigned char *record, Text host,
+                Commit commit)
 {
-    Text user = field(record, USER_NAME);
-    Text full = field(record, FULL_NAME);
-    bool local = record[0] == LOCAL_USER_RECORD;
-    Text user_host = local ? Text{"", 0, false} : field(record, USER_HOST);
-    bool lf = user.lf || full.lf || user_host.lf;
-    char *line = line_place(report, report_line, sizeof report_line, lf);
+    Text user = field_text(record, USER_NAME);
+    Text full = field_text(record, FULL_NAME);
+    bool local = record_type(record) == LOCAL_USER_RECORD;
+    char *line = stream_reserve(report, REPORT_LINE_SIZE + COPY_STEP);
     char *p =
         local ? add_literal(line, "Local  UserName: ") : add_literal(line, "Remote UserName: ");
-    p = add_left<8>(p, user.text, user.n);
+    p = add_left<8>(p, user);
     p = add_literal(p, "  Full: ");
-    p = add_left<25>(p, full.text, full.n);
+    p = add_left<25>(p, full);
     if (!local) {
         p = add_literal(p, "  Host: ");
-        p = add_text(p, user_host.text, user_host.n);
+        p = add_text(p, field_text(record, USER_HOST));
     }
-    end_line(report, line, p, lf, report_line);
+    p = add_literal(p, "\n");
+    commit(report, static_cast<unsigned>(p - line));
     // A FullName that begins with a minus sign keeps the user out of LM.NEW.
     if (full.text[0] == '-')
         return;
-    lf = user.lf || full.lf || host.lf;
-    line = line_place(users, user_line, sizeof user_line, lf);
-    p = add_text(line, user.text, user.n);
+    line = stream_reserve(users, USER_LINE_SIZE + COPY_STEP);
+    p = add_text(line, user);
     p = add_literal(p, ", ");
-    p = add_text(p, full.text, full.n);
+    p = add_text(p, full);
     p = add_literal(p, ": ");
-    p = add_text(p, user.text, user.n);
+    p = add_text(p, user);
     p = add_literal(p, "@");
-    p = add_text(p, host.text, host.n);
-    end_line(users, line, p, lf, user_line);
+    p = add_text(p, host);
+    p = add_literal(p, "\n");
+    commit(users, static_cast<unsigned>(p - line));
 }
 
-Text copy_host_name(char *dst, const char *host_name)
+// The current host name is kept in a buffer of its own, with a zero byte behind
+// it for the console line: the record it came from goes with the reader's block.
+Text copy_host_name(char *dst, Text name)
 {
-    unsigned n = str_len(host_name);
-    mem_copy(dst, host_name, n + 1);
-    return {dst, n, mem_find(dst, '\n', n) != nullptr};
-}
-
-int read_failed(const char *path)
-{
-    out_printf("Error: Could not read %s\n", path);
-    return STATUS_FAILED;
+    mem_copy(dst, name.text, name.n);
+    dst[name.n] = 0;
+    return {dst, name.n};
 }
 
 } // namespace
+
+void first_host_name(const unsigned char *first, char *host_name)
+{
+    Text name =
+        record_type(first) == HOST_RECORD ? field_text(first, HOST_NAME) : Text{"Unknown", 7};
+    copy_host_name(host_name, name);
+}
 
 void report_file_name(const char *host_name, char *name)
 {
@@ -233,52 +186,36 @@ void report_file_name(const char *host_name, char *name)
     mem_copy(name + n, ".MHS", 5);
 }
 
-int write_failed(const char *name, int status)
-{
-    out_printf("Error: Could not write %s\n", name);
-    return status;
-}
-
-int record_pass(int netdir, const char *path, const char *host_name, Stream *report,
-                const char *report_name, Stream *users)
+PassEnd record_pass(int netdir, const char *host_name, Stream *report, Stream *users)
 {
     // Kept whole: a damaged record may carry a HostName of up to 126 characters.
     char current[HOST_NAME_SIZE] = {};
-    Text current_name = copy_host_name(current, host_name);
-    if (!netdir_rewind(netdir))
-        return read_failed(path);
-    const unsigned char *record;
-    unsigned count;
+    Text current_name = copy_host_name(current, {host_name, str_len(host_name)});
+    bool host_lf = mem_find(current, '\n', current_name.n) != nullptr;
+    Records records;
     bool failed;
-    while ((record = netdir_next_records(netdir, &count, &failed)) != nullptr) {
-        for (; count > 0; count--, record += RECORD_SIZE) {
-            switch (record[0]) {
-            case HOST_RECORD: {
-                // Host records are few: each is taken into a working copy, whose
-                // zero byte behind the record ends its texts for the formatter.
-                DirectoryRecord r;
-                mem_copy(r.bytes, record, RECORD_SIZE);
-                r.bytes[RECORD_SIZE] = 0;
-                out_printf("HostName    : %s\n", field_text(&r, HOST_NAME));
-                write_host_block(report, &r);
-                current_name = copy_host_name(current, field_text(&r, HOST_NAME));
+    while (netdir_next_records(netdir, &records, &failed)) {
+        const unsigned char *record = records.first;
+        for (unsigned i = 0; i < records.count; i++, record += RECORD_SIZE) {
+            switch (record_type(record)) {
+            case HOST_RECORD:
+                current_name = copy_host_name(current, field_text(record, HOST_NAME));
+                host_lf = records.lf && mem_find(current, '\n', current_name.n) != nullptr;
+                out_printf("HostName    : %s\n", current);
+                write_host_block(report, record);
                 break;
-            }
             case LOCAL_USER_RECORD:
             case REMOTE_USER_RECORD:
-                write_user(report, users, record, current_name);
+                write_user(report, users, record, current_name,
+                           records.lf || host_lf ? stream_commit : stream_commit_line);
                 break;
             default:
                 break;
             }
-            if (report->failed)
-                return write_failed(report_name, STATUS_REPORT_FILE);
-            if (users->failed)
-                return write_failed("LM.NEW", STATUS_FAILED);
+            if (stream_failed(report) || stream_failed(users))
+                return PASS_WRITE_FAILED;
         }
     }
-    // A trailing piece shorter than a record ends the pass without a message.
-    if (failed)
-        return read_failed(path);
-    return STATUS_DONE;
+    // A trailing piece shorter than a record ends the pass like the end of the file.
+    return failed ? PASS_READ_FAILED : PASS_DONE;
 }

@@ -3,6 +3,7 @@
 #include "bytes.h"
 #include "netdir.h"
 #include "platform.h"
+#include "program.h"
 #include "report.h"
 #include "status.h"
 #include "stream.h"
@@ -18,14 +19,24 @@ char host_name[HOST_NAME_SIZE];
 char report_name[REPORT_NAME_SIZE];
 
 // Both output streams stay in place until they are closed or the run ends.
+static_assert(OUTPUT_FILE_BUFFER_SIZE >= PASS_BUFFER_SIZE);
 unsigned char report_buf[OUTPUT_FILE_BUFFER_SIZE];
 unsigned char users_buf[OUTPUT_FILE_BUFFER_SIZE];
 Stream report;
 Stream users;
 
+// Prints a message line holding up to two texts. The console only shows progress,
+// so a message that standard output cannot take (it has failed, or its reader has
+// gone) goes to standard error instead: a file's failure is not lost with it.
+void message(const char *line, const char *a = "", const char *b = "")
+{
+    if (!out_printf(line, a, b) || !stream_flush(&std_out))
+        err_printf(line, a, b);
+}
+
 int show_usage()
 {
-    out_printf("%s\n\n", "TABSCAN 1.0  Report on the MHS directory file NETDIR.TAB");
+    out_printf("%s\n\n", "TABSCAN " TOOLS_VERSION "  Report on the MHS directory file NETDIR.TAB");
     out_printf("TABSCAN  Create a quick report file on the MHS NetDir.Tab file\n");
     out_printf("syntax:  TABSCAN\n");
     out_printf("Reads MV environment variable to find MHS subdirectory.\n");
@@ -47,8 +58,8 @@ bool wants_usage(int argc, char **argv)
 // The path is shown as built, also when it is too long to be held and opened.
 int open_failed(const char *mv)
 {
-    out_printf("Error: Could not open %s%s\n", mv, NETDIR_PATH);
-    out_printf("Perhaps, there is insufficient security to access.\n");
+    message("Error: Could not open %s%s\n", mv, NETDIR_PATH);
+    message("Perhaps, there is insufficient security to access.\n");
     return STATUS_FAILED;
 }
 
@@ -56,18 +67,13 @@ int open_failed(const char *mv)
 
 int tool_main(int argc, char **argv)
 {
-    // The console only shows progress; the files are the work, and are finished
-    // whatever becomes of standard output.
-    out_hold_failure();
-    stdout_error_message = "Error: Could not write standard output\n";
-    mem_copy(host_name, "Unknown", sizeof "Unknown");
     if (wants_usage(argc, argv))
         return show_usage();
 
     const char *mv = sys_getenv("MV");
     if (mv == nullptr) {
-        out_printf("Error: Environment variable MV is not defined.\n");
-        out_printf("You must set this first.\n");
+        message("Error: Environment variable MV is not defined.\n");
+        message("You must set this first.\n");
         return STATUS_FAILED;
     }
     unsigned mv_len = str_len(mv);
@@ -79,34 +85,51 @@ int tool_main(int argc, char **argv)
     if (netdir == NO_HANDLE)
         return open_failed(mv);
 
-    DirectoryRecord first;
-    if (netdir_read(netdir, &first) != static_cast<int>(RECORD_SIZE)) {
-        out_printf("Error: %s is corrupted\n", path);
+    // Read before any output file is touched, and handed to the pass again.
+    bool failed;
+    const unsigned char *first = netdir_first_record(netdir, &failed);
+    if (first == nullptr) {
+        message("Error: %s is corrupted\n", path);
         return STATUS_FAILED;
     }
-    if (record_type(&first) == HOST_RECORD) {
-        const char *first_host = field_text(&first, HOST_NAME);
-        mem_copy(host_name, first_host, str_len(first_host) + 1);
-    }
+    first_host_name(first, host_name);
 
     if (!stream_create(&users, "LM.NEW", users_buf, sizeof users_buf)) {
-        out_printf("Error: Could not open LM.NEW\n");
+        message("Error: Could not open LM.NEW\n");
         return STATUS_FAILED;
     }
     report_file_name(host_name, report_name);
     if (!stream_create(&report, report_name, report_buf, sizeof report_buf)) {
-        out_printf("Error: Could not open %s\n", report_name);
+        message("Error: Could not open %s\n", report_name);
         return STATUS_REPORT_FILE;
     }
 
-    int status = record_pass(netdir, path, host_name, &report, report_name, &users);
-    if (status != STATUS_DONE)
-        return status;
+    PassEnd end = record_pass(netdir, host_name, &report, &users);
     netdir_close(netdir);
-    if (!stream_close(&users))
-        return write_failed("LM.NEW", STATUS_FAILED);
-    if (!stream_close(&report))
-        return write_failed(report_name, STATUS_REPORT_FILE);
-    out_printf("End.\n");
-    return STATUS_DONE;
+    // Both files are finished whatever became of the other, and every failure is
+    // named; the run ends with the highest status among them (status.h).
+    int status = STATUS_DONE;
+    if (end == PASS_READ_FAILED) {
+        message("Error: Could not read %s\n", path);
+        status = STATUS_FAILED;
+    }
+    if (!stream_close(&users)) {
+        message("Error: Could not write LM.NEW\n");
+        status = STATUS_FAILED;
+    }
+    if (!stream_close(&report)) {
+        message("Error: Could not write %s\n", report_name);
+        if (status < STATUS_REPORT_FILE)
+            status = STATUS_REPORT_FILE;
+    }
+    if (status == STATUS_DONE)
+        out_printf("End.\n");
+    return status;
+}
+
+int tool_stdout_failed(int status)
+{
+    err_printf("Error: Could not write standard output\n");
+    // A failure of the files keeps its status, for IF ERRORLEVEL.
+    return status == STATUS_DONE || status == STATUS_USAGE ? STATUS_NO_STDOUT : status;
 }

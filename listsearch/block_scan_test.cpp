@@ -12,6 +12,7 @@
 #include "platform.h"
 #include "random.h"
 #include "scan_list.h"
+#include "stream_file.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "find_text.h"
 #include "platform.h"
 #include "scan_list.h"
+#include "stream_file.h"
 
 namespace {
 

@@ -5,10 +5,12 @@
 
 namespace {
 
+// Nothing more is printed, and nothing more of the list is scanned, once
+// standard output has failed; the end of the run reports it.
 void write_bytes(Scan *s, const void *p, unsigned n)
 {
-    out_write(p, n);
-    (void)s;
+    if (!out_write(p, n))
+        s->stopped = true;
 }
 
 } // namespace

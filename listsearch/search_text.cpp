@@ -4,9 +4,10 @@
 #include "platform.h"
 #include "stream.h"
 
-void read_search_text(char *text)
+bool read_search_text(char *text)
 {
-    out_printf("Type text to search for -> ");
+    if (!out_printf("Type text to search for -> "))
+        return false;
     // One byte of buffer, so that nothing beyond the characters taken is read.
     unsigned char buf[1];
     Stream in;
@@ -24,9 +25,10 @@ void read_search_text(char *text)
     // the text would go to the shell as a command: it is dropped. Not after the
     // line end or the end of the input; a Ctrl-Z ends the text stream, but the
     // rest of its line is there all the same.
-    if ((c >= 0 && c != '\n') || (c < 0 && in.ctrl_z))
+    if ((c >= 0 && c != '\n') || (c < 0 && stream_ended_by_ctrl_z(&in)))
         sys_drop_typed_line(STDIN_HANDLE, c == '\r');
     upper_case(text);
+    return true;
 }
 
 void upper_case(char *text)

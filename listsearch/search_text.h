@@ -9,7 +9,8 @@ constexpr unsigned TYPED_TEXT_MAX = 60;
 // control character, the line end, a byte from 128 to 255) or the end of the
 // input, which is not stored, and at most TYPED_TEXT_MAX characters. The text is
 // upper-cased. text has room for TYPED_TEXT_MAX characters and the zero byte.
-void read_search_text(char *text);
+// Returns false, with nothing read, when the prompt could not be printed.
+bool read_search_text(char *text);
 
 // Changes a to z into A to Z; every other byte stays as it is.
 void upper_case(char *text);

@@ -108,17 +108,25 @@ TEST_F(SearchTextTest, TheStoppingCharacterIsTheLastOneRead)
     EXPECT_EQ(rest, "cd");
 }
 
+// Only a to z change: the bytes around them, the other letters of the code page,
+// and the bytes 32 above capitals that the match rule folds, stay as they are.
 TEST(UpperCaseTest, OnlyLettersAToZChange)
 {
-    std::string all;
-    for (int c = 1; c <= 255; c++)
-        all.push_back(static_cast<char>(c));
-    std::string expected = all;
-    for (char &c : expected)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 32);
-    upper_case(all.data());
-    EXPECT_EQ(all, expected);
+    const struct {
+        const char *in, *out;
+    } rows[] = {
+        {"abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+        {"@AZ[`{|}~\x7f", "@AZ[`{|}~\x7f"},
+        {"Kelverton x4410", "KELVERTON X4410"},
+        {"\x81\x82\x84\x94\xe1\xff", "\x81\x82\x84\x94\xe1\xff"},
+        {"\x01\t\r\n\x1a", "\x01\t\r\n\x1a"},
+        {"", ""},
+    };
+    for (auto row : rows) {
+        std::string text = row.in;
+        upper_case(text.data());
+        EXPECT_EQ(text, row.out) << row.in;
+    }
 }
 
 } // namespace

@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
 """Makes one release package of TABSCAN and LINEPICK from built programs.
 
-  make_package.py deb     --version V --install-tree DIR --out DIR
-  make_package.py freedos --version V --bin DIR --out DIR
-  make_package.py win32   --version V --bin DIR --out DIR
+  make_package.py deb     --version V --maintainer M --site URL --install-tree DIR --out DIR
+  make_package.py freedos --version V --maintainer M --site URL --bin DIR --out DIR
+  make_package.py win32   --version V --maintainer M --site URL --bin DIR --out DIR
 
 deb: the host build installed under /usr (cmake --install), with the man pages
-compressed, README, copyright and changelog in /usr/share/doc/<package>/ and
-the control data, built with dpkg-deb. freedos: a zip in the layout FreeDOS's
-package tools install (APPINFO, BIN, DOC), 8.3 names, Deflate. win32: a zip of
-the 32-bit Windows programs with the README and manuals as CR LF text.
+compressed, README, copyright, changelog and the examples the man pages use in
+/usr/share/doc/<package>/ and the control data, built with dpkg-deb. freedos:
+a zip in the layout FreeDOS's package tools install (APPINFO, BIN, DOC,
+SOURCE), 8.3 names, Deflate. win32: a zip of the 32-bit Windows programs with
+a sample to try them on. The two zips carry the text manuals of docs/ here for
+their system instead of the man pages, all text as CR LF.
 
 The programs go in byte for byte: LINEPICK carries an integrity stamp that any
 change breaks. Files are dated SOURCE_DATE_EPOCH when it is set, so that the
@@ -19,6 +21,7 @@ import argparse
 import calendar
 import gzip
 import hashlib
+import io
 import os
 import shutil
 import subprocess
@@ -44,8 +47,16 @@ settings in environment variables (MV and LINEPICK) and exit statuses for
 batch files."""
 
 # The FreeDOS package name: at most eight characters of a-z, 0-9 and _; its
-# file takes the extension .ZIP, as FreeDOS writes it.
+# file is <name>.zip, in small letters as FreeDOS repositories list them.
 FREEDOS_NAME = "tabpick"
+# The text documents of the zips: at most this wide, as a DOS screen is.
+TEXT_COLUMNS = 80
+# Directories of the source tree that the source zip leaves out when the tree
+# is not a git checkout: build output and benchmark data.
+NOT_SOURCES = {".git", "build", "data", "__pycache__"}
+# Tracked, but not the project's source: the FreeDOS boot diskette the DOS tests
+# boot, a program of its own under its own licence (tests/freedos/README.md).
+NOT_SHIPPED = {"tests/freedos/BOOT144.IMG"}
 
 
 def release_time():
@@ -63,22 +74,68 @@ def crlf(text):
     return text.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
 
 
-def manual_text(tool):
-    """The man page of tool rendered as plain text: no bold, underline or
-    other overstriking, ASCII only."""
-    groff = shutil.which("groff")
-    if not groff:
-        sys.exit("groff is needed to render the manuals (Debian package groff-base)")
-    return subprocess.run([groff, "-man", "-Tascii", "-P-cbou", os.path.join(TOP, "man", tool + ".1")],
-                          check=True, stdout=subprocess.PIPE, env=dict(os.environ, LC_ALL="C")).stdout
+def text_document(file, system, version):
+    """docs/<file> for system ("dos" or "windows") as CR LF text: the lines
+    between a "#dos" or "#windows" line and the next "#end" belong to that
+    system alone, @VERSION@ is the version. No line may be wider than a DOS
+    screen."""
+    lines, keep = [], True
+    for number, line in enumerate(read(os.path.join(HERE, "docs", file)).decode("ascii").splitlines(), 1):
+        if line in ("#dos", "#windows"):
+            keep = line == "#" + system
+        elif line == "#end":
+            keep = True
+        elif keep:
+            line = line.replace("@VERSION@", version)
+            if len(line) > TEXT_COLUMNS:
+                sys.exit(f"docs/{file}:{number}: wider than {TEXT_COLUMNS} columns")
+            lines.append(line)
+    return crlf("\n".join(lines).encode() + b"\n")
 
 
-def write_zip(path, entries, when):
+def license_text():
+    return crlf(read(os.path.join(TOP, "LICENSE")))
+
+
+def sample_netdir():
+    """The example NETDIR.TAB of examples/netdir.txt, as make_netdir.py writes it."""
+    work = tempfile.mkdtemp(prefix="netdir-")
+    try:
+        subprocess.run([sys.executable, os.path.join(TOP, "examples", "make_netdir.py"), work], check=True,
+                       stdout=subprocess.DEVNULL)
+        return read(os.path.join(work, "MHS", "MAIL", "PUBLIC", "NETDIR.TAB"))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def source_files():
+    """The files of the source tree, relative to it, sorted: those git tracks
+    in a checkout, else every file outside the build and data directories."""
+    if os.path.isdir(os.path.join(TOP, ".git")) and shutil.which("git"):
+        listed = subprocess.run(["git", "-C", TOP, "ls-files", "-z"], check=True,
+                                stdout=subprocess.PIPE).stdout.decode().split("\0")
+        return sorted(f for f in listed
+                      if f and f not in NOT_SHIPPED and os.path.isfile(os.path.join(TOP, f)))
+    found = []
+    for dirpath, dirnames, filenames in os.walk(TOP):
+        dirnames[:] = [d for d in dirnames if d not in NOT_SOURCES]
+        found += [os.path.relpath(os.path.join(dirpath, f), TOP) for f in filenames]
+    return sorted(f for f in found if f.replace(os.sep, "/") not in NOT_SHIPPED)
+
+
+def sources_zip(version, when):
+    """The source tree as a zip in a folder tabscan-linepick-<version>, with
+    its long names: FreeDOS packages carry their sources so."""
+    folder = f"{DEB_NAME}-{version}/"
+    entries = [(folder + f.replace(os.sep, "/"), read(os.path.join(TOP, f))) for f in source_files()]
+    return zip_bytes(entries, when)
+
+
+def zip_bytes(entries, when):
     """A zip of (name, bytes) in the given order (a name ending in "/" is a
     folder), dated when, with MS-DOS as its system and no extra fields."""
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    tmp = path + ".tmp"
-    with zipfile.ZipFile(tmp, "w") as z:
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w") as z:
         for name, data in entries:
             info = zipfile.ZipInfo(name, date_time=tuple(when[:6]))
             info.create_system = 0
@@ -88,7 +145,14 @@ def write_zip(path, entries, when):
             info.compress_type = zipfile.ZIP_STORED if folder else zipfile.ZIP_DEFLATED
             info.external_attr = 0x10 if folder else 0x20
             z.writestr(info, data, compresslevel=9)
-    os.replace(tmp, path)
+    return out.getvalue()
+
+
+def write_zip(path, entries, when):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path + ".tmp", "wb") as f:
+        f.write(zip_bytes(entries, when))
+    os.replace(path + ".tmp", path)
 
 
 def program(bin_dir, file):
@@ -102,6 +166,7 @@ def make_freedos(opts):
     when = release_time()
     name = FREEDOS_NAME.upper()
     doc = f"DOC/{name}/"
+    source = f"SOURCE/{name}/"
     lsm = f"""Begin3
 Title:          {FREEDOS_NAME}
 Version:        {opts.version}
@@ -109,31 +174,44 @@ Entered-date:   {time.strftime('%Y-%m-%d', when)}
 Description:    {SUMMARY}
 Summary:        TABSCAN reports on the MHS directory file NETDIR.TAB; LINEPICK looks up names in a telephone list.
 Keywords:       mhs, mail, netdir, phone list, search
-Author:         {opts.maintainer}
+Author:         the TABSCAN and LINEPICK authors
 Maintained-by:  {opts.maintainer}
+Primary-site:   {opts.site}
+Original-site:  {opts.site}
 Platforms:      DOS (2.0 or later, 80386 or later)
-Copying-policy: see DOC\\{name}\\COPYING.TXT
+Copying-policy: MIT License
 End
 """.encode()
     entries = [("APPINFO/", b""), (f"APPINFO/{name}.LSM", crlf(lsm)), ("BIN/", b"")]
     entries += [(f"BIN/{t.upper()}.COM", program(opts.bin, t.upper() + ".COM")) for t in TOOLS]
     entries += [("DOC/", b""), (doc, b""),
-                (doc + "README.TXT", crlf(read(os.path.join(TOP, "README.md")))),
-                (doc + "COPYING.TXT", crlf(read(os.path.join(HERE, "copyright"))))]
-    entries += [(doc + t.upper() + ".TXT", crlf(manual_text(t))) for t in TOOLS]
+                (doc + "README.TXT", text_document("README.TXT", "dos", opts.version)),
+                (doc + "LICENSE.TXT", license_text())]
+    entries += [(doc + t.upper() + ".TXT", text_document(t.upper() + ".TXT", "dos", opts.version)) for t in TOOLS]
     entries.append((doc + "ERRLEVEL.BAT", crlf(read(os.path.join(TOP, "examples", "ERRLEVEL.BAT")))))
-    write_zip(os.path.join(opts.out, FREEDOS_NAME + ".ZIP"), entries, when)
+    entries += [("SOURCE/", b""), (source, b""), (source + "SOURCES.ZIP", sources_zip(opts.version, when))]
+    # One package name in one case: a zip of an earlier build named in
+    # another case (tabpick.ZIP) would stand beside it on this system.
+    zip_name = FREEDOS_NAME + ".zip"
+    for other in os.listdir(opts.out):
+        if other.lower() == zip_name and other != zip_name:
+            os.remove(os.path.join(opts.out, other))
+    write_zip(os.path.join(opts.out, zip_name), entries, when)
 
 
 def make_win32(opts):
     stem = f"{DEB_NAME}-{opts.version}-win32"
     folder = stem + "/"
+    sample = folder + "sample/"
     entries = [(folder, b"")]
     entries += [(folder + t + ".exe", program(opts.bin, t + ".exe")) for t in TOOLS]
-    entries += [(folder + "README.txt", crlf(read(os.path.join(TOP, "README.md")))),
-                (folder + "COPYING.txt", crlf(read(os.path.join(HERE, "copyright"))))]
-    entries += [(folder + t + ".txt", crlf(manual_text(t))) for t in TOOLS]
-    entries.append((folder + "ERRLEVEL.BAT", crlf(read(os.path.join(TOP, "examples", "ERRLEVEL.BAT")))))
+    entries += [(folder + "README.txt", text_document("README.TXT", "windows", opts.version)),
+                (folder + "LICENSE.TXT", license_text())]
+    entries += [(folder + t + ".txt", text_document(t.upper() + ".TXT", "windows", opts.version)) for t in TOOLS]
+    entries.append((folder + "ERRLEVEL.BAT", crlf(read(os.path.join(HERE, "windows", "ERRLEVEL.BAT")))))
+    entries += [(sample, b""), (sample + "PHONE.TXT", read(os.path.join(TOP, "examples", "PHONE.TXT")))]
+    entries += [(sample + d, b"") for d in ("MHS/", "MHS/MAIL/", "MHS/MAIL/PUBLIC/")]
+    entries.append((sample + "MHS/MAIL/PUBLIC/NETDIR.TAB", sample_netdir()))
     write_zip(os.path.join(opts.out, stem + ".zip"), entries, release_time())
 
 
@@ -166,6 +244,12 @@ def make_deb(opts):
         os.makedirs(doc)
         shutil.copyfile(os.path.join(TOP, "README.md"), os.path.join(doc, "README.md"))
         shutil.copyfile(os.path.join(HERE, "copyright"), os.path.join(doc, "copyright"))
+        # The examples of the man pages: MV=<examples>/ tabscan, LINEPICK=<examples>/PHONE.TXT.
+        examples = os.path.join(doc, "examples")
+        os.makedirs(os.path.join(examples, "MHS", "MAIL", "PUBLIC"))
+        shutil.copyfile(os.path.join(TOP, "examples", "PHONE.TXT"), os.path.join(examples, "PHONE.TXT"))
+        with open(os.path.join(examples, "MHS", "MAIL", "PUBLIC", "NETDIR.TAB"), "wb") as f:
+            f.write(sample_netdir())
         changelog = os.path.join(stage, "changelog")
         with open(changelog, "wb") as f:
             f.write(debian_changelog(opts, when))
@@ -198,7 +282,8 @@ def make_deb(opts):
                    f"Maintainer: {opts.maintainer}", f"Installed-Size: {(size + 1023) // 1024}"]
         if depends:
             control.append(f"Depends: {depends}")
-        control += [f"Section: {DEB_SECTION}", "Priority: optional", f"Description: {SUMMARY}"]
+        control += [f"Section: {DEB_SECTION}", "Priority: optional", f"Homepage: {opts.site}",
+                    f"Description: {SUMMARY}"]
         control += [" " + line if line else " ." for line in DESCRIPTION.splitlines()]
         with open(os.path.join(control_dir, "control"), "w") as f:
             f.write("\n".join(control) + "\n")
@@ -243,6 +328,7 @@ def main():
     ap.add_argument("kind", choices=("deb", "freedos", "win32"))
     ap.add_argument("--version", required=True)
     ap.add_argument("--maintainer", required=True, help="Name <address>")
+    ap.add_argument("--site", required=True, help="the project's home page")
     ap.add_argument("--install-tree", help="deb: the host build tree to install")
     ap.add_argument("--cmake", default="cmake", help="deb: the cmake program that installs it")
     ap.add_argument("--bin", help="freedos, win32: the directory of the built programs")

@@ -10,15 +10,15 @@ constexpr unsigned LIST_BUFFER_SIZE = 4096;        // LINEPICK's blocks of the l
 constexpr unsigned NETDIR_PATH_SIZE = 128;
 
 // Code, data, stack and the copy of the environment share the segment with the
-// buffers. The budget, in bytes, with what the programs take now:
+// buffers. The budget, in bytes (what each program takes now is in the map file
+// the link writes beside it, build/dos/bin/<NAME>.map):
 //   program segment prefix                        256
-//   code, constants and data           up to   12,288  TABSCAN.COM 10,336, LINEPICK.COM 10,416
-//   other .bss: command line, record,  up to    3,072  TABSCAN 1,988, LINEPICK 2,180
+//   code, constants and data           up to   12,288
+//   other .bss: command line, record,  up to    3,072
 //     lines, path names
 //   the buffers above                  up to   17,152  TABSCAN 12,288, LINEPICK 8,192
 //   stack (STACK_MIN in dos.ld)                16,384
-//   environment and program path    at least   16,384  what is left: TABSCAN 24,280,
-//                                                      LINEPICK 28,104
+//   environment and program path    at least   16,384  what is left
 // DOS lets an environment grow to 32 KiB; a usual one takes a few hundred bytes.
 // The start-up refuses to run ("Not enough memory") when the environment does
 // not fit in what is left; the linker script refuses an image that leaves no stack.

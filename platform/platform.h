@@ -79,10 +79,3 @@ const char *sys_program_path();
 
 // Ends the process at once with the status (0 to 255); writes nothing out.
 [[noreturn]] void sys_exit(int status);
-
-// Defined by each tool: its run from start to exit status. The platform's
-// start-up splits the command line where the system hands it over as one text,
-// sets up standard output, calls this and ends the run with what it returns.
-// The tool first sets its line for an unwritable standard output
-// (stdout_error_message, stream.h).
-int tool_main(int argc, char **argv);

@@ -1,7 +1,9 @@
 // dos_start.cpp - start of a DOS program: splits the command tail and runs the tool.
 #include "cmdline.h"
 #include "dos.h"
+#include "end_run.h"
 #include "platform.h"
+#include "program.h"
 #include "stream.h"
 
 namespace {
@@ -34,5 +36,5 @@ extern "C" [[noreturn]] void dos_main()
     argv[1 + count] = nullptr;
 
     stream_start();
-    run_exit(tool_main(1 + count, argv));
+    end_run(tool_main(1 + count, argv));
 }

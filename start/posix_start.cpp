@@ -2,7 +2,9 @@
 #include <fcntl.h>
 #include <signal.h>
 
+#include "end_run.h"
 #include "platform.h"
+#include "program.h"
 #include "stream.h"
 
 extern const char *posix_program_name;
@@ -23,5 +25,5 @@ int main(int argc, char **argv)
     signal(SIGPIPE, SIG_IGN);
     signal(SIGXFSZ, SIG_IGN);
     stream_start();
-    run_exit(tool_main(argc, argv));
+    end_run(tool_main(argc, argv));
 }

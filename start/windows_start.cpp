@@ -1,6 +1,8 @@
 // windows_start.cpp - the programs' entry point on Windows: the command line split, the tool run.
 #include "cmdline.h"
+#include "end_run.h"
 #include "platform.h"
+#include "program.h"
 #include "stream.h"
 #include "windows_text.h"
 
@@ -66,5 +68,5 @@ extern "C" void windows_start()
     if (count < 0) // not with these sizes
         count = 0;
     args[count + 1] = nullptr;
-    run_exit(tool_main(count + 1, args));
+    end_run(tool_main(count + 1, args));
 }

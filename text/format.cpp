@@ -50,21 +50,6 @@ char *to_decimal(char *end, unsigned v, bool negative)
     return p;
 }
 
-struct BufSink {
-    char *buf;
-    unsigned size;
-    unsigned used;
-};
-
-void buf_sink(void *ctx, const char *text, unsigned n)
-{
-    BufSink *b = static_cast<BufSink *>(ctx);
-    unsigned room = b->size - 1 - b->used;
-    unsigned take = n < room ? n : room;
-    mem_copy(b->buf + b->used, text, take);
-    b->used += take;
-}
-
 } // namespace
 
 unsigned format_v(FormatSink sink, void *ctx, const char *fmt, va_list ap)
@@ -124,11 +109,6 @@ unsigned format_v(FormatSink sink, void *ctx, const char *fmt, va_list ap)
                 put_field(sink, ctx, text, static_cast<unsigned>(end - text), width, left_justify);
             break;
         }
-        case 'c': {
-            char c = static_cast<char>(va_arg(ap, int));
-            total += put_field(sink, ctx, &c, 1, width, left_justify);
-            break;
-        }
         case '%':
             sink(ctx, "%", 1);
             total++;
@@ -149,25 +129,5 @@ unsigned format_v(FormatSink sink, void *ctx, const char *fmt, va_list ap)
         }
         p++;
     }
-    return total;
-}
-
-unsigned format_buf(char *buf, unsigned size, const char *fmt, ...)
-{
-    BufSink b = {buf, size, 0};
-    va_list ap;
-    va_start(ap, fmt);
-    unsigned total;
-    if (size == 0) {
-        // Nothing can be stored, not even the zero byte; only the length is wanted.
-        b.size = 1;
-        char none[1];
-        b.buf = none;
-        total = format_v(buf_sink, &b, fmt, ap);
-    } else {
-        total = format_v(buf_sink, &b, fmt, ap);
-        buf[b.used] = 0;
-    }
-    va_end(ap);
     return total;
 }

@@ -11,11 +11,6 @@
 // Receives the formatted text piece by piece.
 typedef void (*FormatSink)(void *ctx, const char *text, unsigned n);
 
-// Formats with %s, %d, %u, %c and %%, each with an optional "-" flag and a
+// Formats with %s, %d, %u and %%, each with an optional "-" flag and a
 // decimal width; a text is never cut. Returns the number of characters produced.
 unsigned format_v(FormatSink sink, void *ctx, const char *fmt, va_list ap);
-
-// Formats into buf and puts a zero byte behind the text; at most size - 1
-// characters are stored. Returns the full length of the text, so a result of
-// size or more means that it did not fit.
-unsigned format_buf(char *buf, unsigned size, const char *fmt, ...) FORMAT_CHECK(3, 4);

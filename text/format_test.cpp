@@ -1,4 +1,4 @@
-// format_test.cpp - the formatter's conversions, widths and buffer limits.
+// format_test.cpp - the formatter's conversions and widths.
 #include "format.h"
 
 #include <gtest/gtest.h>
@@ -50,25 +50,9 @@ TEST(Format, Conversions)
     EXPECT_EQ(fmt("%u", 65535u), "65535");
     EXPECT_EQ(fmt("%u", UINT_MAX), "4294967295");
     EXPECT_EQ(fmt("[%6u]", 9600u), "[  9600]");
-    EXPECT_EQ(fmt("%c", 'x'), "x");
-    EXPECT_EQ(fmt("[%3c]", 'x'), "[  x]");
-    EXPECT_EQ(fmt("[%-3c]", 'x'), "[x  ]");
-    EXPECT_EQ(fmt("%c", 0), std::string(1, '\0'));
     EXPECT_EQ(fmt("%%"), "%");
     EXPECT_EQ(fmt("100%% %s%d%%", "at ", 5), "100% at 5%");
     EXPECT_EQ(fmt("%s: %s\n%s", "Host", "ALPHA", "End.\n"), "Host: ALPHA\nEnd.\n");
-}
-
-TEST(Format, IntoBuffer)
-{
-    char buf[8];
-    EXPECT_EQ(format_buf(buf, sizeof buf, "%s.MHS", "HOST"), 8u);
-    EXPECT_STREQ(buf, "HOST.MH");
-    EXPECT_EQ(format_buf(buf, sizeof buf, "%d", -7), 2u);
-    EXPECT_STREQ(buf, "-7");
-    EXPECT_EQ(format_buf(buf, 1, "%s", "abc"), 3u);
-    EXPECT_STREQ(buf, "");
-    EXPECT_EQ(format_buf(nullptr, 0, "%s%5d", "abc", 1), 8u);
 }
 
 } // namespace

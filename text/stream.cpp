@@ -1,4 +1,4 @@
-// stream.cpp - DOS text streams over the platform's handles, standard output and the end of the run.
+// stream.cpp - DOS text streams over the platform's handles, standard output and standard error.
 #include "stream.h"
 
 #include "buffer_sizes.h"
@@ -11,7 +11,7 @@ namespace {
 // Standard output's buffer when it is not a character device.
 unsigned char std_out_buf[STDOUT_BUFFER_SIZE];
 
-// Files open for writing, written out by run_exit; a tool has only a few at once.
+// Files open for writing, written out at the end of the run; a tool has only a few at once.
 constexpr int MAX_OUTPUT_FILES = 8;
 Stream *output_files[MAX_OUTPUT_FILES];
 
@@ -32,7 +32,8 @@ void unregister_output(Stream *s)
             slot = nullptr;
 }
 
-void init(Stream *s, int handle, bool writing, unsigned char *buf, unsigned size)
+// One copy for all its callers, which the DOS programs count in bytes.
+[[gnu::noinline]] void init(Stream *s, int handle, bool writing, unsigned char *buf, unsigned size)
 {
     s->handle = handle;
     s->buf = buf;
@@ -130,71 +131,22 @@ void stream_sink(void *ctx, const char *text, unsigned n)
     stream_write(static_cast<Stream *>(ctx), text, n);
 }
 
-// Writes out and closes every output file still open; failures there go unreported,
-// as the system would close them.
-void write_out_files()
+// After each print: what a character device shows is written out at once.
+bool printed(Stream *s)
 {
-    for (Stream *&slot : output_files)
-        if (slot != nullptr) {
-            Stream *s = slot;
-            slot = nullptr;
-            write_out(s);
-            sys_close(s->handle);
-        }
-}
-
-// The statuses both tools give: the run was done, the usage screen was shown,
-// standard output could not be written.
-constexpr int STATUS_DONE = 0;
-constexpr int STATUS_USAGE = 9;
-constexpr int STATUS_NO_STDOUT = 1;
-
-bool hold_stdout_failure = false;
-
-[[noreturn]] void end_run(int status)
-{
-    write_out_files();
-    write_out(&std_out);
-    if (std_out.failed && !std_out.reader_gone) {
-        unsigned char buf[256];
-        Stream err;
-        init(&err, STDERR_HANDLE, true, buf, sizeof buf);
-        stream_write(&err, stdout_error_message, str_len(stdout_error_message));
-        write_out(&err);
-        if (status == STATUS_DONE || status == STATUS_USAGE)
-            status = STATUS_NO_STDOUT;
-    }
-    sys_exit(status);
-}
-
-// After each print: what a character device shows is written out at once, and a
-// failure ends the run unless the tool holds it.
-void out_printed()
-{
-    if (std_out.flush_each_call)
-        write_out(&std_out);
-    if (std_out.failed && !hold_stdout_failure)
-        end_run(STATUS_DONE);
+    if (s->flush_each_call)
+        write_out(s);
+    return !s->failed;
 }
 
 } // namespace
 
 Stream std_out;
-const char *stdout_error_message = "";
 
 void stream_start()
 {
     init(&std_out, STDOUT_HANDLE, true, std_out_buf, STDOUT_BUFFER_SIZE);
     std_out.flush_each_call = sys_is_char_device(STDOUT_HANDLE);
-}
-
-bool stream_open(Stream *s, const char *path, unsigned char *buf, unsigned size)
-{
-    int handle = sys_open_read(path);
-    if (handle == NO_HANDLE)
-        return false;
-    init(s, handle, false, buf, size);
-    return true;
 }
 
 bool stream_create(Stream *s, const char *path, unsigned char *buf, unsigned size)
@@ -270,15 +222,61 @@ bool stream_write_raw(Stream *s, const void *bytes, unsigned n)
     return !s->failed;
 }
 
+char *stream_reserve(Stream *s, unsigned n)
+{
+    if (s->size - s->len < n)
+        write_out(s);
+    return reinterpret_cast<char *>(s->buf + s->len);
+}
+
+void stream_commit(Stream *s, unsigned count)
+{
+    unsigned char *line = s->buf + s->len;
+    const unsigned char *lf = mem_find(line, LF, count);
+    if (lf == nullptr) {
+        s->len += count;
+        return;
+    }
+    unsigned crs = 0;
+    for (unsigned i = static_cast<unsigned>(lf - line); i < count; i++)
+        crs += line[i] == LF;
+    if (s->size - s->len < count + crs) {
+        // The line moves to the front of the buffer, which holds it with its CRs.
+        write_handle(s, s->buf, s->len);
+        for (unsigned i = 0; i < count; i++)
+            s->buf[i] = line[i];
+        s->len = 0;
+        line = s->buf;
+    }
+    // From the back, so that no byte is overwritten before it has moved.
+    for (unsigned from = count, to = count + crs; from > 0;) {
+        unsigned char c = line[--from];
+        line[--to] = c;
+        if (c == LF)
+            line[--to] = CR;
+    }
+    s->len += count + crs;
+}
+
+void stream_commit_line(Stream *s, unsigned count)
+{
+    if (s->size - s->len <= count) {
+        stream_commit(s, count);
+        return;
+    }
+    unsigned char *line = s->buf + s->len;
+    line[count - 1] = CR;
+    line[count] = LF;
+    s->len += count + 1;
+}
+
 bool stream_printf(Stream *s, const char *fmt, ...)
 {
     va_list ap;
     va_start(ap, fmt);
     format_v(stream_sink, s, fmt, ap);
     va_end(ap);
-    if (s->flush_each_call)
-        write_out(s);
-    return !s->failed;
+    return printed(s);
 }
 
 bool stream_flush(Stream *s)
@@ -298,27 +296,41 @@ bool stream_close(Stream *s)
     return ok;
 }
 
-void out_printf(const char *fmt, ...)
+bool out_printf(const char *fmt, ...)
 {
     va_list ap;
     va_start(ap, fmt);
     format_v(stream_sink, &std_out, fmt, ap);
     va_end(ap);
-    out_printed();
+    return printed(&std_out);
 }
 
-void out_write(const void *bytes, unsigned n)
+bool out_write(const void *bytes, unsigned n)
 {
     put_raw(&std_out, static_cast<const char *>(bytes), n);
-    out_printed();
+    return printed(&std_out);
 }
 
-void out_hold_failure()
+bool err_printf(const char *fmt, ...)
 {
-    hold_stdout_failure = true;
+    unsigned char buf[128];
+    Stream err;
+    stream_attach(&err, STDERR_HANDLE, true, buf, sizeof buf);
+    va_list ap;
+    va_start(ap, fmt);
+    format_v(stream_sink, &err, fmt, ap);
+    va_end(ap);
+    return write_out(&err);
 }
 
-void run_exit(int status)
+void streams_write_out()
 {
-    end_run(status);
+    for (Stream *&slot : output_files)
+        if (slot != nullptr) {
+            Stream *s = slot;
+            slot = nullptr;
+            write_out(s);
+            sys_close(s->handle);
+        }
+    write_out(&std_out);
 }

@@ -4,7 +4,8 @@
 
 // Reading drops a CR directly before an LF (also across two fills of the buffer),
 // keeps any other CR, and ends at the first Ctrl-Z. Writing turns each LF into
-// CR LF and adds nothing at the end. The buffer belongs to the caller.
+// CR LF and adds nothing at the end. The buffer belongs to the caller; the fields
+// belong to the functions below.
 struct Stream {
     int handle;
     unsigned char *buf;
@@ -19,20 +20,11 @@ struct Stream {
     bool reader_gone;     // writing: the failure met a pipe whose reader has gone
 };
 
-// Standard output, set up by the platform's start-up before tool_main.
+// Standard output, set up by the start-up before the tool runs.
 extern Stream std_out;
 
 // Sets up standard output on its handle; called once by the start-up.
 void stream_start();
-
-// The one line (LF-terminated) written to standard error when standard output
-// cannot be written, before the run ends with status 1. Each tool sets its own
-// first thing in tool_main; until then the line is empty.
-extern const char *stdout_error_message;
-
-// Opens a text stream for reading on an existing file; buf holds at least 2 bytes.
-// Returns false when the file cannot be opened.
-bool stream_open(Stream *s, const char *path, unsigned char *buf, unsigned size);
 
 // Creates (or empties) a file and opens a text stream for writing on it. Returns
 // false when the file cannot be created. The stream is written out at the end of
@@ -59,22 +51,20 @@ bool stream_write(Stream *s, const char *text, unsigned n);
 // the stream has failed.
 bool stream_write_raw(Stream *s, const void *bytes, unsigned n);
 
-// Room for n bytes at the end of a writing stream's buffer, for a caller that puts
-// its text there instead of copying it in; nullptr when the buffer has less room
-// left or the stream has failed. The caller then writes through stream_write or
-// stream_write_raw, which fill the buffer to its end before writing it out, so
-// that the system is handed whole buffers. stream_commit(s, count) takes the first
-// count of the n bytes (count <= n) into the stream as they stand, without turning
-// LF into CR LF.
-inline unsigned char *stream_room(Stream *s, unsigned n)
-{
-    return s->size - s->len < n || s->failed ? nullptr : s->buf + s->len;
-}
+// Room for a line of up to n bytes at the end of a writing stream's buffer, for a
+// caller that puts the line together there instead of copying it in; the buffer
+// is written out first when it has less room left. The buffer holds at least
+// 2 * n bytes, so that every LF of the line can take its CR.
+char *stream_reserve(Stream *s, unsigned n);
 
-inline void stream_commit(Stream *s, unsigned count)
-{
-    s->len += count;
-}
+// Takes the first count bytes of the room stream_reserve gave into the stream as
+// text: each LF among them becomes CR LF, as stream_write would write them.
+void stream_commit(Stream *s, unsigned count);
+
+// As stream_commit, for a line whose one LF is its last byte, as its caller knows
+// from where its texts came from: the line is not searched for LFs, which costs
+// more than putting it together.
+void stream_commit_line(Stream *s, unsigned count);
 
 // Formats into the stream; on standard output on a character device everything
 // is written out before it returns. Returns false when the stream has failed.
@@ -87,23 +77,38 @@ bool stream_flush(Stream *s);
 // earlier write or the close failed.
 bool stream_close(Stream *s);
 
-// Prints on standard output. When standard output cannot be written, the run
-// ends at once, as run_exit(0) ends it, unless out_hold_failure was called.
-void out_printf(const char *fmt, ...) FORMAT_CHECK(1, 2);
+// Whether a read or a write of the stream failed.
+inline bool stream_failed(const Stream *s)
+{
+    return s->failed;
+}
+
+// Writing: whether the failure met a pipe whose reader has gone (the reader's
+// choice, not a fault).
+inline bool stream_reader_gone(const Stream *s)
+{
+    return s->reader_gone;
+}
+
+// Reading: whether the stream ended at a Ctrl-Z, with the rest of the file unread.
+inline bool stream_ended_by_ctrl_z(const Stream *s)
+{
+    return s->ctrl_z;
+}
+
+// Prints on standard output. Returns false once standard output has failed:
+// what is printed after that is dropped.
+bool out_printf(const char *fmt, ...) FORMAT_CHECK(1, 2);
 
 // Writes n bytes on standard output as they stand, without turning LF into
 // CR LF; otherwise as out_printf.
-void out_write(const void *bytes, unsigned n);
+bool out_write(const void *bytes, unsigned n);
 
-// From now on a failure of standard output does not end the run: what is printed
-// after it is dropped, and run_exit acts on the failure. For a run whose files
-// are its work, which the console going away must not cut short.
-void out_hold_failure();
+// Prints on standard error, written out before it returns. Returns false when
+// standard error could not be written.
+bool err_printf(const char *fmt, ...) FORMAT_CHECK(1, 2);
 
-// Ends the run: writes out every stream still open for writing, standard output
-// last, and ends the process with the status. When standard output could not be
-// written, a pipe whose reader has gone ends the run quietly, with the status as
-// given; any other failure writes stdout_error_message to standard error and
-// turns status 0 (done) and 9 (the usage screen shown) into 1, while a failure
-// status stays as it is, so that a batch file's IF ERRORLEVEL still sees it.
-[[noreturn]] void run_exit(int status);
+// For the end of the run: writes out every file stream still open for writing,
+// as the system would close it (failures there go unreported), then standard
+// output, whose failure stream_failed(&std_out) then tells.
+void streams_write_out();

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "platform.h"
 #include "scratch_dir.h"
+#include "stream_file.h"
 
 namespace {
 
@@ -61,7 +63,7 @@ TEST_F(StreamTest, ReadingTranslatesAtEveryBufferSize)
             ASSERT_TRUE(stream_open(&s, p.c_str(), buf.data(), size));
             EXPECT_EQ(read_all(&s), c.text) << "raw [" << c.raw << "] buffer " << size;
             EXPECT_EQ(stream_getc(&s), -1);
-            EXPECT_FALSE(s.failed);
+            EXPECT_FALSE(stream_failed(&s));
             EXPECT_TRUE(stream_close(&s));
         }
 }
@@ -104,7 +106,7 @@ TEST_F(StreamTest, NothingBehindCtrlZIsRead)
     close(fds[1]);
     EXPECT_EQ(stream_gets(&s, line, sizeof line), 0u);
     EXPECT_EQ(stream_getc(&s), -1);
-    EXPECT_FALSE(s.failed);
+    EXPECT_FALSE(stream_failed(&s));
     char rest[16];
     EXPECT_EQ(read(fds[0], rest, sizeof rest), 5);
     close(fds[0]);
@@ -131,7 +133,7 @@ TEST_F(StreamTest, GetsReadsPiecesOfAtMostSizeMinusOne)
         shorter + "\n",        std::string("a\0b\n", 4),    "tail",
     };
     EXPECT_EQ(pieces, expected);
-    EXPECT_FALSE(s.failed);
+    EXPECT_FALSE(stream_failed(&s));
     EXPECT_TRUE(stream_close(&s));
 }
 
@@ -145,7 +147,7 @@ TEST_F(StreamTest, FailedReadEndsTheStream)
     stream_attach(&s, fd, false, buf, sizeof buf);
     char line[8];
     EXPECT_EQ(stream_gets(&s, line, sizeof line), 0u);
-    EXPECT_TRUE(s.failed);
+    EXPECT_TRUE(stream_failed(&s));
     EXPECT_EQ(stream_getc(&s), -1);
     EXPECT_FALSE(stream_close(&s));
 }
@@ -220,149 +222,46 @@ TEST_F(StreamTest, CreateRefusesADevice)
     EXPECT_FALSE(stream_create(&s, "/dev/null", buf, sizeof buf));
 }
 
-// Standard output on the file or device at out_path, for a run in a death test.
-void start_stdout_on(const char *out_path)
+// A line put together in the stream's buffer gets its CR before each LF; where the
+// room behind the buffered text is short, the buffer is written out first.
+TEST_F(StreamTest, CommitTurnsLineEndsIntoCrLf)
 {
-    int fd = open(out_path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (fd < 0 || dup2(fd, STDOUT_HANDLE) < 0)
-        _exit(99);
-    stream_start();
-}
-
-TEST_F(StreamTest, StandardOutputFlushesEachCallOnlyOnACharacterDevice)
-{
-    std::string p = path("stdout.txt");
-    EXPECT_EXIT(
-        {
-            start_stdout_on(p.c_str());
-            out_printf("a\n");
-            bool buffered = !std_out.flush_each_call && std_out.len == 3;
-            run_exit(buffered ? 3 : 4);
-        },
-        ::testing::ExitedWithCode(3), "");
-    EXPECT_EQ(read_file(p), "a\r\n");
-    EXPECT_EXIT(
-        {
-            start_stdout_on("/dev/null");
-            out_printf("a\n");
-            bool flushed = std_out.flush_each_call && std_out.len == 0;
-            stream_printf(&std_out, "b\n");
-            run_exit(flushed && std_out.len == 0 ? 3 : 4);
-        },
-        ::testing::ExitedWithCode(3), "");
-}
-
-[[noreturn]] void run_with_two_files(const char *out_path, const char *a, const char *b)
-{
-    start_stdout_on(out_path);
-    static unsigned char abuf[64];
-    static unsigned char bbuf[64];
-    static Stream sa;
-    static Stream sb;
-    if (!stream_create(&sa, a, abuf, sizeof abuf) || !stream_create(&sb, b, bbuf, sizeof bbuf))
-        _exit(98);
-    stream_printf(&sa, "one\n");
-    stream_printf(&sb, "two\n");
-    out_printf("console\n");
-    run_exit(6);
-}
-
-// The end of the run writes out the open files and standard output.
-TEST_F(StreamTest, RunExitWritesOutOpenFiles)
-{
-    std::string a = path("A.TXT");
-    std::string b = path("B.TXT");
-    std::string out = path("out.txt");
-    EXPECT_EXIT(run_with_two_files(out.c_str(), a.c_str(), b.c_str()), ::testing::ExitedWithCode(6),
-                "");
-    EXPECT_EQ(read_file(a), "one\r\n");
-    EXPECT_EQ(read_file(b), "two\r\n");
-    EXPECT_EQ(read_file(out), "console\r\n");
-}
-
-// The tool's line for an unwritable standard output, handed over as a tool does.
-const char STDOUT_ERROR[] = "test: standard output cannot be written\n";
-
-[[noreturn]] void run_on_full_device(const char *file, bool message_set = true)
-{
-    if (message_set)
-        stdout_error_message = STDOUT_ERROR;
-    start_stdout_on("/dev/full");
-    static unsigned char buf[64];
-    static Stream s;
-    if (!stream_create(&s, file, buf, sizeof buf))
-        _exit(98);
-    stream_printf(&s, "kept\n");
-    out_printf("lost\n");
-    _exit(97);
-}
-
-[[noreturn]] void run_into_closed_pipe(int status)
-{
-    signal(SIGPIPE, SIG_IGN);
-    int fds[2];
-    if (pipe(fds) != 0 || dup2(fds[1], STDOUT_HANDLE) < 0)
-        _exit(99);
-    close(fds[0]);
-    stdout_error_message = STDOUT_ERROR;
-    stream_start();
-    out_printf("lost\n");
-    run_exit(status);
-}
-
-// With the failure held, printing goes on after it, and the run ends with status.
-[[noreturn]] void run_on_full_device_held(const char *file, int status)
-{
-    stdout_error_message = STDOUT_ERROR;
-    start_stdout_on("/dev/full");
-    out_hold_failure();
-    static unsigned char buf[64];
-    static Stream s;
-    if (!stream_create(&s, file, buf, sizeof buf))
-        _exit(98);
-    out_printf("lost\n");
-    stream_printf(&s, "written after the failure\n");
-    out_printf("lost too\n");
-    run_exit(status);
-}
-
-// When standard output fails, the run ends with status 1 and the message on
-// standard error, after the open files are written out.
-TEST_F(StreamTest, UnwritableStandardOutputEndsWithStatusOne)
-{
-    std::string a = path("A.TXT");
-    // On a character device the failure shows in out_printf itself.
-    EXPECT_EXIT(run_on_full_device(a.c_str()), ::testing::ExitedWithCode(1),
-                "^test: standard output cannot be written\r\n$");
-    EXPECT_EQ(read_file(a), "kept\r\n");
-    // Before a tool has handed over its line, the failure ends the run silently.
-    EXPECT_EXIT(run_on_full_device(a.c_str(), false), ::testing::ExitedWithCode(1), "^$");
-    EXPECT_EQ(read_file(a), "kept\r\n");
-}
-
-// A pipe whose reader has gone is the reader's choice: the run ends quietly, with
-// its own status. Buffered, the failure shows at the end of the run.
-TEST_F(StreamTest, ReaderGoneEndsQuietlyWithTheRunsStatus)
-{
-    EXPECT_EXIT(run_into_closed_pipe(0), ::testing::ExitedWithCode(0), "^$");
-    EXPECT_EXIT(run_into_closed_pipe(6), ::testing::ExitedWithCode(6), "^$");
-}
-
-// Held, the failure lets the run go on; at its end, done and usage become status 1,
-// a failure status stays, and the message comes either way.
-TEST_F(StreamTest, HeldFailureEndsWithTheRunsFailureStatus)
-{
-    std::string a = path("A.TXT");
-    const struct {
-        int given, ends;
-    } rows[] = {{0, 1}, {9, 1}, {2, 2}, {6, 6}, {8, 8}};
-    for (auto row : rows) {
-        EXPECT_EXIT(run_on_full_device_held(a.c_str(), row.given),
-                    ::testing::ExitedWithCode(row.ends),
-                    "^test: standard output cannot be written\r\n$")
-            << "status " << row.given;
-        EXPECT_EQ(read_file(a), "written after the failure\r\n");
+    std::string p = path("OUT.TXT");
+    unsigned char buf[16];
+    Stream s;
+    ASSERT_TRUE(stream_create(&s, p.c_str(), buf, sizeof buf));
+    const char *lines[] = {"ab\n", "no line end", "\n\n", "x\r\ny\n", "1234567\n"};
+    std::string want;
+    for (const char *line : lines) {
+        unsigned n = static_cast<unsigned>(strlen(line));
+        char *room = stream_reserve(&s, 8);
+        memcpy(room, line, n);
+        stream_commit(&s, n);
+        for (unsigned i = 0; i < n; i++)
+            want += line[i] == '\n' ? std::string("\r\n") : std::string(1, line[i]);
     }
+    ASSERT_TRUE(stream_close(&s));
+    EXPECT_EQ(read_file(p), want);
+}
+
+// A line whose one LF is its end gets its CR without being searched, also where
+// the room behind the buffered text holds the line but not its CR.
+TEST_F(StreamTest, CommitLineEndsTheLineWithCrLf)
+{
+    std::string p = path("OUT.TXT");
+    unsigned char buf[16];
+    Stream s;
+    ASSERT_TRUE(stream_create(&s, p.c_str(), buf, sizeof buf));
+    std::string want;
+    for (const char *line : {"ab\n", "12345\n", "\n", "1234567\n", "x\r\n", "1234567\n"}) {
+        unsigned n = static_cast<unsigned>(strlen(line));
+        char *room = stream_reserve(&s, 8);
+        memcpy(room, line, n);
+        stream_commit_line(&s, n);
+        want += std::string(line, n - 1) + "\r\n";
+    }
+    ASSERT_TRUE(stream_close(&s));
+    EXPECT_EQ(read_file(p), want);
 }
 
 } // namespace

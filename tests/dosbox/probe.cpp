@@ -15,7 +15,6 @@
 //   F FILE  writes blocks of 512 bytes to FILE until a write fails (at most
 //           1024) and prints how many were written whole
 #include "dos.h"
-#include "format.h"
 #include "platform.h"
 #include "stream.h"
 
@@ -153,11 +152,9 @@ int closed_handles()
 
 int compare_vectors()
 {
-    char now[32];
-    const unsigned n =
-        format_buf(now, sizeof now, "%u %u\n", static_cast<unsigned>(dos_saved_vectors[0]),
-                   static_cast<unsigned>(dos_saved_vectors[1]));
-    char kept[sizeof now] = {};
+    const void *now = dos_saved_vectors;
+    const unsigned n = sizeof dos_saved_vectors;
+    unsigned char kept[n + 1];
     const int in = sys_open_read("VECTORS.TXT");
     if (in == NO_HANDLE) {
         const int out = sys_create("VECTORS.TXT");
@@ -166,20 +163,25 @@ int compare_vectors()
         out_printf("recorded\n");
         return 0;
     }
-    const int got = sys_read(in, kept, sizeof kept - 1);
+    const int got = sys_read(in, kept, sizeof kept);
     sys_close(in);
     bool same = got == static_cast<int>(n);
     for (unsigned i = 0; same && i < n; i++)
-        same = kept[i] == now[i];
+        same = kept[i] == static_cast<const unsigned char *>(now)[i];
     out_printf(same ? "same\n" : "changed\n");
     return 0;
 }
 
 } // namespace
 
+int tool_stdout_failed(int status)
+{
+    err_printf("probe: cannot write standard output\n");
+    return status == 0 ? 1 : status;
+}
+
 int tool_main(int argc, char **argv)
 {
-    stdout_error_message = "probe: cannot write standard output\n";
     if (argc < 2)
         return 1;
     const char *value;

@@ -23,9 +23,9 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 import cases as case_files  # noqa: E402
-from batch import TAIL_MAX, WORK, DosRun, drive_path, set_problem, unsafe_in_batch, write_drive  # noqa: E402
+from batch import DOSBOX, TAIL_MAX, WORK, DosRun, drive_path, set_problem, unsafe_in_batch, write_drive  # noqa: E402
 from floppy import FLOPPY_CLUSTERS, floppy  # noqa: E402
-from startup_checks import startup_checks  # noqa: E402
+from startup_checks import DOSBOX_DRIVES, startup_checks  # noqa: E402
 
 DOS_NAME_CHARS = set(b"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&'()-@^_`{}~")
 # What this runner gives a case beyond the common ground (cases.NEEDS): standard
@@ -46,21 +46,21 @@ def is_8_3(name):
     return True
 
 
-def cannot_give(case, probe):
-    """Why the batch file cannot give this case in DOSBox, or None; probe: whether
+def cannot_give(case, probe, shell=DOSBOX):
+    """Why the batch file cannot give this case to the shell, or None; probe: whether
     the probe program is there to set the variables that SET cannot."""
-    why = unsafe_in_batch(case.args)
+    why = unsafe_in_batch(case.args, shell)
     if why:
         return "the command line " + why
     # The shell drops blanks and tabs at the end of a line; that matters only
     # where they belong to an argument, inside an unclosed quote.
     if case_files.split_command_line(case.args.rstrip(b" \t")) != case_files.split_command_line(case.args):
-        return "the command line ends in blanks inside a quote, which the DOSBox shell drops"
+        return f"the command line ends in blanks inside a quote, which {shell.name} drops"
     if 1 + len(case.args.rstrip(b" \t")) > TAIL_MAX:
         return f"the command line is longer than the {TAIL_MAX} characters of a DOS command tail"
     for name, value in case.env.items():
         # The probe puts such variables into the shell's environment itself.
-        why = set_problem(name, value)
+        why = set_problem(name, value, shell)
         if why and (not probe or b"\0" in name + value):
             return why
     for name in [n for n, _ in case.files] + case.dirs + list(case.expect) + case.absent:
@@ -115,14 +115,15 @@ def install_programs(root, programs, unstamped):
     return dos
 
 
-def check_run(root, run, statuses):
-    """What is wrong with the outcome of one run of RUN.BAT."""
+def check_run(root, run, statuses, lost="the run hung or DOSBox stopped before this case"):
+    """What is wrong with the outcome of one run of RUN.BAT; lost: why a case
+    without a recorded status has none."""
     case = run.case
     case_dir = os.path.join(root, run.tag)
     work = os.path.join(case_dir, *WORK)
     problems = []
     if run.tag not in statuses:
-        return ["no ERRORLEVEL recorded: the run hung or DOSBox stopped before this case"]
+        return ["no ERRORLEVEL recorded: " + lost]
     if statuses[run.tag] != case.status:
         problems.append(f"status {statuses[run.tag]}, expected {case.status}")
     stdout_path = os.path.join(case_dir, "STDOUT")
@@ -211,8 +212,14 @@ def main():
                                               lambda case: cannot_give(case, opts.probe))
         runs = [DosRun(case, [(dos_programs[(case.tool, case.program)], case.args)]) for case in selected]
         if not opts.only:
-            runs += startup_checks(dos_programs)
-        write_drive(root, runs, immutable, dos_programs.get(("probe", None)))
+            checks, _ = startup_checks(dos_programs, DOSBOX_DRIVES)
+            runs += checks
+        readonly = []
+        write_drive(root, runs, readonly, dos_programs.get(("probe", None)))
+        # DOSBox ignores ATTRIB +R, but honours an immutable host file as read-only.
+        for path in readonly:
+            subprocess.run(["chattr", "+i", path], check=True)
+            immutable.append(path)
 
         log_path = os.path.join(scratch, "dosbox.log")
         timed_out, seconds = run_dosbox(root, opts.timeout, log_path)

@@ -8,6 +8,8 @@ becomes of it. A reader that has gone is the reader's choice: both tools end
 quietly, TABSCAN with the status its run would have had, LINEPICK at once with
 status 0, before it reads the rest of its list. A full device is a failure: the
 message on standard error, status 1, or the failure status the run has anyway.
+Either way a message of TABSCAN's that standard output cannot take goes to
+standard error.
 
 Usage: console_gone.py --tabscan PATH --linepick PATH --unstamped PATH
 """
@@ -29,7 +31,8 @@ TAB = b"".join(host(name=b"H%05d" % i) + local(b"U%05d" % i, b"Local %d" % i)
                + remote(b"R%05d" % i, b"Remote %d" % i, b"FAR") for i in range(20000))
 CONSOLE, REPORT_NAME, REPORT, USERS = models.tabscan(TAB)
 REPORT_NAME = os.fsdecode(REPORT_NAME)
-MESSAGE = b"Could not write standard output"
+NO_STDOUT = b"Error: Could not write standard output\r\n"
+NOT_CREATED = b"Error: Could not open " + REPORT_NAME.encode() + b"\r\n"
 TIMEOUT = 60
 # LINEPICK's list: matching lines written into a FIFO for as long as it reads.
 LIST_LINE = b"Anna Kraus " + b"x" * 100 + b"\r\n"
@@ -38,16 +41,17 @@ LIST_LINES = 500000  # about 56 MB, far more than LINEPICK reads before it stops
 # name, tool, standard output ("first-line": the reader stops after its first
 # line; "gone": closed before the start; "full": /dev/full), what is set up
 # ("report-dir": the host report file's name taken by a directory), status,
-# whether the message must be on standard error
+# standard error. A message that standard output cannot take goes there.
 ROWS = [
-    ("tabscan-reader-stops-after-first-line", "tabscan", "first-line", None, 0, False),
-    ("tabscan-reader-gone-before-start", "tabscan", "gone", None, 0, False),
-    ("tabscan-full-device", "tabscan", "full", None, 1, True),
-    ("tabscan-reader-gone-and-report-not-created", "tabscan", "gone", "report-dir", 6, False),
-    ("tabscan-full-device-and-report-not-created", "tabscan", "full", "report-dir", 6, True),
-    ("linepick-reader-stops-after-first-line", "linepick", "first-line", None, 0, False),
-    ("linepick-reader-gone-before-start", "linepick", "gone", None, 0, False),
-    ("linepick-damaged-reader-gone", "unstamped", "gone", None, 2, False),
+    ("tabscan-reader-stops-after-first-line", "tabscan", "first-line", None, 0, b""),
+    ("tabscan-reader-gone-before-start", "tabscan", "gone", None, 0, b""),
+    ("tabscan-full-device", "tabscan", "full", None, 1, NO_STDOUT),
+    ("tabscan-reader-gone-and-report-not-created", "tabscan", "gone", "report-dir", 6, NOT_CREATED),
+    ("tabscan-full-device-and-report-not-created", "tabscan", "full", "report-dir", 6,
+     NOT_CREATED + NO_STDOUT),
+    ("linepick-reader-stops-after-first-line", "linepick", "first-line", None, 0, b""),
+    ("linepick-reader-gone-before-start", "linepick", "gone", None, 0, b""),
+    ("linepick-damaged-reader-gone", "unstamped", "gone", None, 2, b""),
 ]
 
 
@@ -65,7 +69,7 @@ def feed(path, result):
 
 
 def run_row(row, programs, root):
-    name, tool, stdout, setup, status, message = row
+    name, tool, stdout, setup, status, stderr_expected = row
     work = os.path.join(root, name)
     os.makedirs(os.path.join(work, "R", "MHS", "MAIL", "PUBLIC"))
     with open(os.path.join(work, "R", "MHS", "MAIL", "PUBLIC", "NETDIR.TAB"), "wb") as f:
@@ -99,14 +103,8 @@ def run_row(row, programs, root):
             feeder.join(TIMEOUT)
         err.seek(0)
         stderr = err.read()
-    if proc.returncode != status:
-        problems.append(f"status {proc.returncode}, expected {status}")
-    if harness.sanitizer_report(stderr):
-        problems.append(f"sanitizer report: {stderr[:2000]!r}")
-    elif message and MESSAGE not in stderr:
-        problems.append(f"standard error {stderr!r}, no message")
-    elif not message and stderr:
-        problems.append(f"standard error {stderr!r}, expected nothing")
+    problems += harness.outcome_problems(proc.returncode, None, stderr, status,
+                                         expected_stderr=stderr_expected)
     if tool == "tabscan":
         # A host report file that cannot be created leaves LM.NEW behind empty.
         expected = {"LM.NEW": b""} if setup == "report-dir" else {"LM.NEW": USERS, REPORT_NAME: REPORT}

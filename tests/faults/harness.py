@@ -128,6 +128,23 @@ def sanitizer_report(stderr):
     return b"Sanitizer" in stderr or b"runtime error:" in stderr
 
 
+def outcome_problems(status, stdout, stderr, expected_status, expected_stdout=None,
+                     expected_stderr=b""):
+    """What is wrong with a run's status, standard output and standard error: each
+    must be the expected bytes (standard output is not looked at when expected_stdout
+    is None). A sanitizer's report is named as such."""
+    problems = []
+    if status != expected_status:
+        problems.append(f"status {status}, expected {expected_status}")
+    if expected_stdout is not None and stdout != expected_stdout:
+        problems.append(f"standard output {stdout[:300]!r}, expected {expected_stdout[:300]!r}")
+    if sanitizer_report(stderr):
+        problems.append(f"sanitizer report: {stderr[:2000]!r}")
+    elif stderr != expected_stderr:
+        problems.append(f"standard error {stderr[:2000]!r}, expected {expected_stderr!r}")
+    return problems
+
+
 class Table:
     """Collects the outcome of each row and prints the table at the end."""
 

@@ -124,12 +124,7 @@ def run_row(row, program, root):
                 os.close(h)
             else:
                 h.close()
-    if proc.returncode != status:
-        problems.append(f"status {proc.returncode}, expected {status}")
-    if proc.stdout != console:
-        problems.append(f"standard output {proc.stdout!r}, expected {console!r}")
-    if proc.stderr:
-        problems.append(f"standard error {proc.stderr[:2000]!r}")
+    problems += harness.outcome_problems(proc.returncode, proc.stdout, proc.stderr, status, console)
     for path, content in after.items():
         full = os.path.join(work, path) if not path.startswith("elsewhere/") else os.path.join(case, path)
         if content is None:

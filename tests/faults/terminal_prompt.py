@@ -90,12 +90,7 @@ def run_row(row, program, work):
         os.close(controller)
     if proc is None:
         return problems
-    if proc.returncode != 0:
-        problems.append(f"status {proc.returncode}, expected 0")
-    if proc.stdout != stdout:
-        problems.append(f"standard output {proc.stdout!r}, expected {stdout!r}")
-    if proc.stderr:
-        problems.append(f"standard error {proc.stderr[:2000]!r}")
+    problems += harness.outcome_problems(proc.returncode, proc.stdout, proc.stderr, 0, stdout)
     if rest != left:
         problems.append(f"left for the shell: {rest!r}, expected {left!r}")
     return problems

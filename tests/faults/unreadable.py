@@ -19,6 +19,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import harness  # noqa: E402
+from cases import tree  # noqa: E402
 from records import host, local  # noqa: E402
 
 SKIPPED = 77
@@ -56,14 +57,6 @@ def drop_privileges():
     return [setpriv, f"--reuid={nobody.pw_uid}", f"--regid={nobody.pw_gid}", "--clear-groups"], None
 
 
-def tree(root):
-    found = set()
-    for top, dirs, files in os.walk(root):
-        for name in dirs + files:
-            found.add(os.path.relpath(os.path.join(top, name), root))
-    return found
-
-
 def run_row(row, prefix, programs, root):
     name, tool, args, env, files, dir_modes, status, stdout, leaves = row
     work = os.path.join(root, name, "work")
@@ -93,13 +86,7 @@ def run_row(row, prefix, programs, root):
     before = tree(work)
 
     run = harness.run(prefix + [program] + args, work, env)
-    problems = []
-    if run.status != status:
-        problems.append(f"status {run.status}, expected {status}")
-    if run.stdout != stdout:
-        problems.append(f"standard output {run.stdout!r}, expected {stdout!r}")
-    if run.stderr:
-        problems.append(f"standard error {run.stderr[:2000]!r}")
+    problems = harness.outcome_problems(run.status, run.stdout, run.stderr, status, stdout)
     for path, mode in dir_modes:
         os.chmod(os.path.join(work, path), 0o755)
     problems += harness.file_problems(work, leaves)

@@ -1,8 +1,8 @@
 // fuzz_netdir_reader.cpp - TABSCAN's record reader over a pipe that hands out reads of
-// arbitrary sizes, taking now one record into a working copy, now the whole records
-// that follow in the reader's block: the records are the input's 128-byte pieces in
-// order, each copy with its zero byte behind it, and the first short count is what is
-// left of the input.
+// arbitrary sizes, as TABSCAN reads it: now with a look at the first record before the
+// pass, now without. The records handed out are the input's whole 128-byte pieces in
+// order, from the first on whether it was looked at or not, and a trailing piece is
+// passed over; an LF among them is told.
 //
 // Input: a seed (2 bytes) for the pipe's chunk sizes, then the file's bytes.
 #include <stddef.h>
@@ -26,39 +26,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     ChunkedPipe pipe;
     fuzz_pipe_start(&pipe, file, chunks);
-    size_t at = 0;
-    for (;;) {
-        size_t left = file.size() - at;
-        if (random.below(2) == 0) {
-            unsigned count = 0;
-            bool failed = true;
-            const unsigned char *records = netdir_next_records(pipe.read_fd, &count, &failed);
-            fuzz_check(!failed, "the end of the pipe taken for a failed read");
-            if (left < RECORD_SIZE) {
-                fuzz_check(records == nullptr, "records behind the last whole one");
-                break;
-            }
-            fuzz_check(records != nullptr && count >= 1 && count <= left / RECORD_SIZE,
-                       "the count of whole records");
-            fuzz_check(std::memcmp(records, file.data() + at, count * RECORD_SIZE) == 0,
-                       "the records in the block differ");
-            at += count * RECORD_SIZE;
-            continue;
-        }
-        DirectoryRecord r;
-        std::memset(&r, 0x55, sizeof r);
-        int got = netdir_read(pipe.read_fd, &r);
-        fuzz_check(r.bytes[RECORD_SIZE] == 0, "no zero byte behind the record");
-        if (left < RECORD_SIZE) {
-            fuzz_check(got == static_cast<int>(left), "the short count is not what is left");
-            fuzz_check(std::memcmp(r.bytes, file.data() + at, left) == 0,
-                       "the short piece differs");
-            break;
-        }
-        fuzz_check(got == static_cast<int>(RECORD_SIZE), "a whole record read short");
-        fuzz_check(std::memcmp(r.bytes, file.data() + at, RECORD_SIZE) == 0, "the record differs");
-        at += RECORD_SIZE;
+    bool failed = true;
+    if (random.below(2) == 0) {
+        const unsigned char *first = netdir_first_record(pipe.read_fd, &failed);
+        fuzz_check(!failed, "the end of the pipe taken for a failed read");
+        fuzz_check((first != nullptr) == (file.size() >= RECORD_SIZE),
+                   "a first record where the file holds none, or none where it holds one");
+        fuzz_check(first == nullptr || std::memcmp(first, file.data(), RECORD_SIZE) == 0,
+                   "the first record differs");
     }
+    size_t at = 0;
+    Records records;
+    while (netdir_next_records(pipe.read_fd, &records, &failed)) {
+        size_t n = records.count * RECORD_SIZE;
+        fuzz_check(records.count >= 1 && n <= file.size() - at, "the count of whole records");
+        fuzz_check(std::memcmp(records.first, file.data() + at, n) == 0,
+                   "the records in the block differ");
+        fuzz_check(records.lf == (file.substr(at, n).find('\n') != std::string::npos),
+                   "an LF among the records not told, or one told where there is none");
+        at += n;
+    }
+    fuzz_check(!failed, "the end of the pipe taken for a failed read");
+    fuzz_check(file.size() - at < RECORD_SIZE, "whole records left unread");
     // Closed as TABSCAN closes it, so that the reader's block goes with it.
     netdir_close(pipe.read_fd);
     pipe.read_fd = -1;

@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::free(dst);
         }
     }
-    fuzz_check(!s.failed, "the stream reports a failure");
+    fuzz_check(!stream_failed(&s), "the stream reports a failure");
     if (from_pipe)
         fuzz_pipe_finish(&pipe); // closes the handle
     else

@@ -1,5 +1,5 @@
-// fuzz_stream_write.cpp - the DOS text writer (stream_write, stream_printf) and the formatter
-// (format_buf) over arbitrary texts, widths, numbers and buffer sizes, against the C library's
+// fuzz_stream_write.cpp - the DOS text writer (stream_write, stream_printf) and its formatter
+// over arbitrary texts, widths, numbers and buffer sizes, against the C library's
 // snprintf and a naive LF to CR LF translation.
 //
 // Input: buffer size (1 byte; 0 writes unbuffered), then a sequence of operations, each
@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz_check(stream_create(&out, path.c_str(), buf, buf_size), "stream_create failed");
 
     static const char *const text_formats[] = {"%s", "%-8s", "%-25s", "%12s", "[%s]\n"};
-    static const char *const number_formats[] = {"%d", "%u", "%5d", "%-6d", "%-7u", "%c", "%%%d%%"};
+    static const char *const number_formats[] = {"%d",   "%u",  "%5d",   "%-6d",
+                                                 "%-7u", "%1u", "%%%d%%"};
     std::string written;
     while (in.size > 0) {
         unsigned op = in.take_byte();
@@ -63,31 +64,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             number = static_cast<int>(static_cast<unsigned>(number) << 8 |
                                       static_cast<unsigned char>(c));
         std::string want;
-        char small[32];
-        unsigned full;
         if (op % 4 == 1) {
             const char *fmt = text_formats[op / 4 % 5];
             want = reference(fmt, text.c_str());
             fuzz_check(stream_printf(&out, fmt, text.c_str()), "stream_printf failed");
-            full = format_buf(small, sizeof small, fmt, text.c_str());
         } else if (op % 4 == 2) {
             // The LM.NEW line, with the text in every place.
             const char *t = text.c_str();
             want = reference("%s, %s: %s@%s\n", t, t, t, t);
             fuzz_check(stream_printf(&out, "%s, %s: %s@%s\n", t, t, t, t), "stream_printf failed");
-            full = format_buf(small, sizeof small, "%s, %s: %s@%s\n", t, t, t, t);
         } else {
             const char *fmt = number_formats[op / 4 % 7];
             want = reference(fmt, number);
             fuzz_check(stream_printf(&out, fmt, number), "stream_printf failed");
-            full = format_buf(small, sizeof small, fmt, number);
         }
         written += want;
-        // format_buf gives the whole length and keeps what fits, always terminated.
-        fuzz_check(full == want.size(), "format_buf: other length");
-        size_t kept = std::min(want.size(), sizeof small - 1);
-        fuzz_check(std::string(small, kept) == want.substr(0, kept) && small[kept] == 0,
-                   "format_buf: other text");
     }
     fuzz_check(stream_close(&out), "stream_close failed");
     std::free(buf);

@@ -78,17 +78,6 @@ std::string naive_dos_text(const std::string &raw)
     return out;
 }
 
-std::string naive_dos_written(const std::string &text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 unsigned FuzzInput::take_byte()
 {
     if (size == 0)

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "dos_written.h"
+#include "platform.h"
 #include "stream.h"
 
 // Prints what went wrong and aborts, so that libFuzzer keeps the input.
@@ -28,9 +30,6 @@ std::string fuzz_read_file(const std::string &path);
 // the first Ctrl-Z ends the text, a CR directly before an LF is dropped, every other
 // byte stays. The reference the stream readers are checked against.
 std::string naive_dos_text(const std::string &raw);
-
-// Text as a DOS text stream writes it: every LF becomes CR LF.
-std::string naive_dos_written(const std::string &text);
 
 // Takes parameters from the front of the input; past its end they read as zero.
 struct FuzzInput {
@@ -78,7 +77,9 @@ inline void fuzz_stream_open(Stream *s, unsigned char *buf, unsigned size, const
     } else {
         std::string path = fuzz_scratch_dir() + "/" + name;
         fuzz_write_file(path, data.data(), data.size());
-        fuzz_check(stream_open(s, path.c_str(), buf, size), "stream_open failed");
+        int handle = sys_open_read(path.c_str());
+        fuzz_check(handle != NO_HANDLE, "the scratch file cannot be opened");
+        stream_attach(s, handle, false, buf, size);
     }
 }
 

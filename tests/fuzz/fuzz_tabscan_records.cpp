@@ -92,8 +92,8 @@ bool lines_end_crlf(const std::string &s)
     return s.empty() || s.back() == '\n';
 }
 
-unsigned char report_buf[2048];
-unsigned char users_buf[2048];
+unsigned char report_buf[PASS_BUFFER_SIZE];
+unsigned char users_buf[PASS_BUFFER_SIZE];
 unsigned char out_buf[512];
 Stream report;
 Stream users;
@@ -111,14 +111,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz_check(netdir != NO_HANDLE, "netdir_open failed");
     // The current host name as TABSCAN takes it from the first record.
     char host_name[HOST_NAME_SIZE] = "Unknown";
-    DirectoryRecord first;
-    int got = netdir_read(netdir, &first);
-    fuzz_check(got == static_cast<int>(size < RECORD ? size : RECORD), "first read count");
-    fuzz_check(first.bytes[RECORD] == 0, "no zero byte behind the record");
-    if (got == static_cast<int>(RECORD) && record_type(&first) == HOST_RECORD) {
-        const char *name = field_text(&first, HOST_NAME);
-        fuzz_check(std::strlen(name) < HOST_NAME_SIZE, "HostName longer than its buffer");
-        std::strcpy(host_name, name);
+    bool failed = true;
+    const unsigned char *first = netdir_first_record(netdir, &failed);
+    fuzz_check(!failed, "the first read failed");
+    fuzz_check((first != nullptr) == (size >= RECORD), "a first record where the file holds none");
+    if (first != nullptr) {
+        first_host_name(first, host_name);
+        std::string expected = tab[0] == 0 ? text_at(tab.substr(0, RECORD), 2) : "Unknown";
+        fuzz_check(expected.size() < HOST_NAME_SIZE && host_name == expected,
+                   "the first host name is not the first record's");
     }
 
     char report_name[REPORT_NAME_SIZE + 8];
@@ -147,8 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz_check(out_fd >= 0, "cannot create the output file");
     stream_attach(&std_out, out_fd, true, out_buf, sizeof out_buf);
 
-    int status = record_pass(netdir, tab_path.c_str(), host_name, &report, name.c_str(), &users);
-    fuzz_check(status == 0, "record pass status");
+    fuzz_check(record_pass(netdir, host_name, &report, &users) == PASS_DONE, "record pass end");
     netdir_close(netdir);
     fuzz_check(stream_close(&users) && stream_close(&report) && stream_flush(&std_out),
                "close failed");

@@ -6,6 +6,9 @@ or has gone before the start, and a device whose writes fail. As on POSIX: a
 reader that has gone ends both tools quietly, TABSCAN with its files whole and
 the status of its run, LINEPICK at once with status 0; a failing device gives the
 message on standard error and status 1, TABSCAN's files whole all the same.
+Several of TABSCAN's outputs failing together: a read-only output file while
+standard output fails or has gone, whose message goes to standard error, and a
+file-size limit that all three outputs reach (each named, status 8).
 
 A program file deeper than MAX_PATH: LINEPICK finds and checks its own file
 there, and searches.
@@ -18,7 +21,9 @@ Usage: host_edges.py [--wine32] --tabscan tabscan.exe --linepick linepick.exe
 """
 import argparse
 import os
+import resource
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -27,38 +32,70 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, os.path.join(HERE, "..", "faults"))
 import harness  # noqa: E402
-# The same directory file and what TABSCAN makes of it as the POSIX test.
-from console_gone import MESSAGE, REPORT, REPORT_NAME, TAB, USERS  # noqa: E402
+# The same directory files and what TABSCAN makes of them as the POSIX tests.
+from console_gone import NO_STDOUT, NOT_CREATED, REPORT, REPORT_NAME, TAB, USERS  # noqa: E402
+import outputs_failing  # noqa: E402
 
 LIST = (b"Anna Kraus " + b"x" * 100 + b"\r\n") * 200000
 TIMEOUT = 120
+LMNEW_NOT_CREATED = b"Error: Could not open LM.NEW\r\n"
+DONE = {"LM.NEW": USERS, REPORT_NAME: REPORT}
 
-# name, tool, standard output ("first-bytes", "gone" or "full"), status, message on
-# standard error
+# name, tool, standard output ("first-bytes", "gone", "full", or "file" under the
+# size limit), what is set up ("report-read-only", "lmnew-read-only": that output
+# file there before, without write permission; "size-limit": no file may grow past
+# outputs_failing.LIMIT bytes), status, standard error, the files afterwards
 ROWS = [
-    ("tabscan-reader-stops-after-first-bytes", "tabscan", "first-bytes", 0, False),
-    ("tabscan-reader-gone-before-start", "tabscan", "gone", 0, False),
-    ("tabscan-failing-device", "tabscan", "full", 1, True),
-    ("linepick-reader-stops-after-first-bytes", "linepick", "first-bytes", 0, False),
-    ("linepick-reader-gone-before-start", "linepick", "gone", 0, False),
-    ("linepick-damaged-reader-gone", "unstamped", "gone", 2, False),
+    ("tabscan-reader-stops-after-first-bytes", "tabscan", "first-bytes", None, 0, b"", DONE),
+    ("tabscan-reader-gone-before-start", "tabscan", "gone", None, 0, b"", DONE),
+    ("tabscan-failing-device", "tabscan", "full", None, 1, NO_STDOUT, DONE),
+    ("tabscan-failing-device-and-report-read-only", "tabscan", "full", "report-read-only", 6,
+     NOT_CREATED + NO_STDOUT, {"LM.NEW": b"", REPORT_NAME: b"kept"}),
+    ("tabscan-reader-gone-and-report-read-only", "tabscan", "gone", "report-read-only", 6,
+     NOT_CREATED, {"LM.NEW": b"", REPORT_NAME: b"kept"}),
+    ("tabscan-failing-device-and-lmnew-read-only", "tabscan", "full", "lmnew-read-only", 8,
+     LMNEW_NOT_CREATED + NO_STDOUT, {"LM.NEW": b"kept"}),
+    ("tabscan-all-outputs-reach-a-size-limit", "tabscan", "file", "size-limit", 8,
+     outputs_failing.LMNEW_FAILED + outputs_failing.REPORT_FAILED + NO_STDOUT,
+     {"LM.NEW": outputs_failing.USERS[:outputs_failing.LIMIT],
+      outputs_failing.REPORT_NAME: outputs_failing.REPORT[:outputs_failing.LIMIT],
+      "stdout": outputs_failing.CONSOLE[:outputs_failing.LIMIT]}),
+    ("linepick-reader-stops-after-first-bytes", "linepick", "first-bytes", None, 0, b"", {}),
+    ("linepick-reader-gone-before-start", "linepick", "gone", None, 0, b"", {}),
+    ("linepick-damaged-reader-gone", "unstamped", "gone", None, 2, b"", {}),
 ]
 
 
+def size_limit():
+    # Past the limit a write fails with EFBIG, instead of the signal ending the run.
+    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+    resource.setrlimit(resource.RLIMIT_FSIZE, (outputs_failing.LIMIT, outputs_failing.LIMIT))
+
+
 def run_row(row, wine, programs, root, env):
-    name, tool, stdout, status, message = row
+    name, tool, stdout, setup, status, stderr_expected, after = row
     work = os.path.join(root, name)
     os.makedirs(os.path.join(work, "R", "MHS", "MAIL", "PUBLIC"))
     with open(os.path.join(work, "R", "MHS", "MAIL", "PUBLIC", "NETDIR.TAB"), "wb") as f:
-        f.write(TAB)
+        f.write(outputs_failing.TAB if setup == "size-limit" else TAB)
     with open(os.path.join(work, "LIST.TXT"), "wb") as f:
         f.write(LIST)
+    if setup in ("report-read-only", "lmnew-read-only"):
+        kept = os.path.join(work, REPORT_NAME if setup == "report-read-only" else "LM.NEW")
+        with open(kept, "wb") as f:
+            f.write(b"kept")
+        os.chmod(kept, 0o444)
     argv = [wine, programs[tool]] + ([] if tool == "tabscan" else ["kraus"])
     env = dict(env, MV="R\\", LINEPICK="LIST.TXT")
     problems = []
     with open(os.path.join(root, name + ".err"), "w+b") as err:
-        proc = harness.start_with_stdout(argv, work, env, "pipe" if stdout == "first-bytes" else stdout,
-                                         err)
+        if stdout == "file":
+            with open(os.path.join(work, "stdout"), "wb") as out:
+                proc = subprocess.Popen(argv, cwd=work, env=env, stdin=subprocess.DEVNULL,
+                                        stdout=out, stderr=err, preexec_fn=size_limit)
+        else:
+            proc = harness.start_with_stdout(argv, work, env,
+                                             "pipe" if stdout == "first-bytes" else stdout, err)
         if stdout == "first-bytes":
             if not proc.stdout.read(100):
                 problems.append("no output")
@@ -68,14 +105,9 @@ def run_row(row, wine, programs, root, env):
             return [late]
         err.seek(0)
         stderr = err.read()
-    if proc.returncode != status:
-        problems.append(f"status {proc.returncode}, expected {status}")
-    if message and MESSAGE not in stderr:
-        problems.append(f"standard error {stderr!r}, no message")
-    elif not message and stderr:
-        problems.append(f"standard error {stderr!r}, expected nothing")
-    if tool == "tabscan":
-        problems += harness.file_problems(work, {"LM.NEW": USERS, REPORT_NAME: REPORT})
+    problems += harness.outcome_problems(proc.returncode, None, stderr, status,
+                                         expected_stderr=stderr_expected)
+    problems += harness.file_problems(work, after)
     return problems
 
 

@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""LINEPICK's prompt typed at the console of FreeDOS, under qemu: the rows of
+tests/dosbox/typed_line.py, each in a boot of its own. What is left of the line
+after the character that ended the search text must not reach FreeCOM, which
+reads it as its next command; a line typed ahead must.
+
+KEYS.COM puts the row's keystrokes into the BIOS keyboard buffer, where the
+FreeDOS console driver reads them as typed keys, before LINEPICK runs as the
+last line of AUTOEXEC.BAT with its output in a file. Then FreeCOM reads the
+keyboard: a leftover "DIR>X" makes the file X. The permanent shell cannot EXIT,
+so the row's last line, EXIT in DOSBox, is Q here: Q.BAT writes DOS's buffers
+to the disk and DONE to COM1. A row that hangs is cut off by a timeout.
+
+Usage: typed_line.py --linepick LINEPICK.COM
+"""
+import argparse
+import os
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+# Before this directory: run and typed_line are the DOSBox runner's modules.
+sys.path[:0] = [os.path.join(HERE, "..", "dosbox"), os.path.join(HERE, "..", "e2e")]
+import machine  # noqa: E402
+from batch import FLUSH_COM  # noqa: E402
+from typed_line import LIST, ROWS, keys_program  # noqa: E402
+
+TIMEOUT = 30
+AUTOEXEC = b"@echo off\r\nC:\r\nset LINEPICK=C:\\LIST.TXT\r\nKEYS\r\n>OUT.TXT LINEPICK\r\n"
+Q_BAT = b"@echo off\r\nC:\\FLUSH.COM\r\necho DONE>COM1\r\n"
+
+
+def run_row(row, program, scratch):
+    name, keys, output, made, not_made = row
+    if not keys.endswith("EXIT\r"):
+        return ["the row does not end with EXIT"]
+    keys = keys[:-len("EXIT\r")] + "Q\r"
+    row_dir = os.path.join(scratch, name)
+    drive = os.path.join(row_dir, "C")
+    os.makedirs(drive)
+    for file_name, content in (("LINEPICK.COM", open(program, "rb").read()), ("KEYS.COM", keys_program(keys)),
+                               ("LIST.TXT", LIST), ("Q.BAT", Q_BAT), ("FLUSH.COM", FLUSH_COM)):
+        with open(os.path.join(drive, file_name), "wb") as f:
+            f.write(content)
+    c = machine.Disk(os.path.join(row_dir, "C.IMG"), 8, 12)
+    c.copy_in(drive)
+    floppy = os.path.join(row_dir, "A.IMG")
+    machine.boot_floppy(floppy, AUTOEXEC)
+    pc = machine.Machine(row_dir, [floppy], [c])
+    try:
+        if not pc.wait(lambda log: b"DONE" in log, TIMEOUT):
+            if not pc.running():
+                return [f"qemu ended: {pc.qemu_message()}"]
+            return [f"FreeDOS still running after {TIMEOUT} s: a read waited for a line never typed; "
+                    f"the screen:\n{pc.screen()}"]
+    finally:
+        pc.stop()
+    out = os.path.join(row_dir, "OUT")
+    c.copy_out(out)
+    problems = []
+    try:
+        with open(os.path.join(out, "OUT.TXT"), "rb") as f:
+            got = f.read()
+    except OSError:
+        got = None
+    if got != output:
+        problems.append(f"output {got!r}, expected {output!r}")
+    for file_name in made:
+        if not os.path.exists(os.path.join(out, file_name)):
+            problems.append(f"the line typed ahead did not reach the shell: no {file_name}")
+    for file_name in not_made:
+        if os.path.exists(os.path.join(out, file_name)):
+            problems.append(f"the rest of the line reached the shell: {file_name} made")
+    return problems
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--linepick", required=True)
+    opts = ap.parse_args()
+    machine.need_tools()
+    failures = 0
+    print("the prompt typed at the FreeDOS console")
+    with tempfile.TemporaryDirectory(prefix="freedos-typed-") as scratch:
+        for row in ROWS:
+            problems = run_row(row, os.path.abspath(opts.linepick), scratch)
+            print(("FAIL " if problems else "ok   ") + row[0])
+            for p in problems:
+                print("    " + p)
+            failures += bool(problems)
+    print(f"{len(ROWS) - failures} passed, {failures} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
