@@ -1,8 +1,8 @@
 // list_scans_dos.cpp - the list scan of the DOS program: the piece reader, for every text.
 //
-// The block scan would take about a third less time on a list but a third more
-// code in the one segment (bench/dos_time.py and the link map); the piece reader
-// keeps the program small and the scan written once.
+// The block scan would take half to four fifths of the time on a list, for a
+// third more code in the one segment (bench/dos_time.py, the link map); the
+// piece reader keeps the program small and the DOS scan the reference one.
 #include "buffer_sizes.h"
 #include "list_scans.h"
 #include "scan_list.h"
