@@ -222,13 +222,6 @@ bool stream_write_raw(Stream *s, const void *bytes, unsigned n)
     return !s->failed;
 }
 
-char *stream_reserve(Stream *s, unsigned n)
-{
-    if (s->size - s->len < n)
-        write_out(s);
-    return reinterpret_cast<char *>(s->buf + s->len);
-}
-
 void stream_commit(Stream *s, unsigned count)
 {
     unsigned char *line = s->buf + s->len;
@@ -256,18 +249,6 @@ void stream_commit(Stream *s, unsigned count)
             line[--to] = CR;
     }
     s->len += count + crs;
-}
-
-void stream_commit_line(Stream *s, unsigned count)
-{
-    if (s->size - s->len <= count) {
-        stream_commit(s, count);
-        return;
-    }
-    unsigned char *line = s->buf + s->len;
-    line[count - 1] = CR;
-    line[count] = LF;
-    s->len += count + 1;
 }
 
 bool stream_printf(Stream *s, const char *fmt, ...)
