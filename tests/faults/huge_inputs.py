@@ -4,7 +4,8 @@ for byte, and the peak RSS must stay within a small margin of the same program's
 run on a tiny input, since neither tool holds more than a buffer of its input.
 LINEPICK maps a list that is a regular file, whose pages then count in its RSS
 too: for it the margin takes in the list's size, and its private memory (RssAnon),
-sampled whenever it waits for its output to be read, must stay within the margin.
+sampled while it runs and waits for its output to be read, must stay within the
+margin of the tiny run's.
 
 Usage: huge_inputs.py --tabscan PATH --linepick PATH
 """
@@ -93,8 +94,8 @@ def fresh_dir(root, name):
 
 def private_while_waiting(argv, cwd, env):
     """Runs the program with standard output on a pipe that is read only while the
-    program waits for it; returns the output and the largest RssAnon in kB seen in
-    those waits (None when it never waited)."""
+    program waits for it; returns the output and the largest RssAnon in kB seen
+    meanwhile (None when the run was too short to be seen)."""
     proc = subprocess.Popen(argv, cwd=cwd, env=dict(env, PATH=os.environ.get("PATH", "")),
                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     os.set_blocking(proc.stdout.fileno(), False)
@@ -114,8 +115,7 @@ def private_while_waiting(argv, cwd, env):
         try:
             with open(f"/proc/{proc.pid}/status") as f:
                 status = dict(line.split(":", 1) for line in f if ":" in line)
-            state = status["State"].split()[0]
-            if state == "S" and "RssAnon" in status:
+            if "RssAnon" in status:
                 kb = int(status["RssAnon"].split()[0])
                 largest = kb if largest is None else max(largest, kb)
         except (OSError, KeyError):
@@ -124,7 +124,7 @@ def private_while_waiting(argv, cwd, env):
     return bytes(out), largest
 
 
-def linepick_row(table, program, root, name, search, data, baseline):
+def linepick_row(table, program, root, name, search, data, baseline, private_baseline=None):
     work = fresh_dir(root, name)
     with open(os.path.join(work, "LIST.TXT"), "wb") as f:
         f.write(data)
@@ -138,8 +138,11 @@ def linepick_row(table, program, root, name, search, data, baseline):
     bounded(problems, run, baseline, len(data) // 1024)
     out, private_kb = private_while_waiting([program, search], work, {"LINEPICK": "LIST.TXT"})
     compare(problems, "standard output on a pipe", expected, out)
-    if private_kb is not None and private_kb > RSS_MARGIN_KB:
-        problems.append(f"private memory {private_kb} kB, more than {RSS_MARGIN_KB} kB")
+    limit = (private_baseline or 0) + RSS_MARGIN_KB
+    if private_kb is not None and baseline is not None and private_kb > limit:
+        problems.append(f"private memory {private_kb} kB, more than {RSS_MARGIN_KB} kB above "
+                        f"the {private_baseline or 0} kB of a tiny input")
+    run.private_kb = private_kb
     table.row(f"linepick {name}: {len(data)} bytes", problems,
               f"peak RSS {run.peak_rss_kb} kB with the mapped list, private "
               f"{private_kb if private_kb is not None else '-'} kB, {run.seconds:.2f} s")
@@ -175,10 +178,13 @@ def main():
         if harness.GNU_TIME is None:
             print("note: GNU time is not installed, so peak RSS is neither measured nor checked")
         tiny = linepick_row(table, opts.linepick, root, "tiny-list", "KRAUS", b":x\r\nkraus\r\n", None)
-        base = tiny.peak_rss_kb
-        linepick_row(table, opts.linepick, root, "one-line-of-1-MiB", "KRAUS", one_mb_line(), base)
-        linepick_row(table, opts.linepick, root, "million-colon-lines", "ZZZ", colon_lines(), base)
-        linepick_row(table, opts.linepick, root, "zero-bytes-and-ctrl-z", "KRAUS", zeros_and_ctrl_z(), base)
+        base, private = tiny.peak_rss_kb, tiny.private_kb
+        linepick_row(table, opts.linepick, root, "one-line-of-1-MiB", "KRAUS", one_mb_line(), base,
+                     private)
+        linepick_row(table, opts.linepick, root, "million-colon-lines", "ZZZ", colon_lines(), base,
+                     private)
+        linepick_row(table, opts.linepick, root, "zero-bytes-and-ctrl-z", "KRAUS", zeros_and_ctrl_z(),
+                     base, private)
 
         tiny_tab = host(name=b"HUB") + local(b"ANN", b"Ann")
         small = tabscan_run(opts.tabscan, fresh_dir(root, "tiny-netdir"), tiny_tab)
