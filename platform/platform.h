@@ -56,8 +56,9 @@ void sys_unmap(const unsigned char *view, unsigned n);
 
 // Runs work(arg) and returns true, or returns false at once when work touches a
 // byte of a view that cannot be read (SIGBUS on POSIX, an in-page error on
-// Windows): work is stopped there, and what it had done stays done. Any other
-// fault ends the process as it would without this.
+// Windows, a read access violation under Wine when the host shrank the file):
+// work is stopped there, and what it had done stays done. Any other fault ends
+// the process as it would without this.
 bool sys_guarded(void (*work)(void *), void *arg);
 
 // The value of the environment variable with this name ("=" directly behind it;
