@@ -13,10 +13,8 @@ standard error.
 
 Usage: console_gone.py --tabscan PATH --linepick PATH --unstamped PATH
 """
-import argparse
 import os
 import sys
-import tempfile
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -115,18 +113,7 @@ def run_row(row, programs, root):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__)
-    ap.add_argument("--tabscan", required=True)
-    ap.add_argument("--linepick", required=True)
-    ap.add_argument("--unstamped", required=True, help="LINEPICK without its integrity stamp")
-    opts = ap.parse_args()
-    programs = {"tabscan": os.path.abspath(opts.tabscan), "linepick": os.path.abspath(opts.linepick),
-                "unstamped": os.path.abspath(opts.unstamped)}
-    table = harness.Table("standard output that goes away")
-    with tempfile.TemporaryDirectory(prefix="fault-console-") as root:
-        for row in ROWS:
-            table.row(row[0], run_row(row, programs, root))
-    return table.exit_status()
+    return harness.table_main(__doc__, 'standard output that goes away', 'fault-console-', ROWS, run_row, programs=('tabscan', 'linepick', 'unstamped'))
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@ The peak RSS comes from GNU time, which forks the program from its own small
 process: a program started straight from Python would be charged the RSS of the
 Python process it was forked from, as the high-water mark survives exec.
 """
+import argparse
 import os
 import shutil
 import subprocess
@@ -165,3 +166,20 @@ class Table:
     def exit_status(self):
         print(f"{self.title}: {'all passed' if not self.failures else f'{self.failures} failed'}")
         return 1 if self.failures else 0
+
+
+def table_main(doc, title, prefix, rows, run_row, programs=("tabscan",)):
+    """The main of a table of rows: takes --NAME for each of the programs and runs
+    run_row(row, path, root) for each row, path the one program's absolute path (a
+    dict by name when there are several), in a scratch directory root."""
+    ap = argparse.ArgumentParser(description=doc)
+    for name in programs:
+        ap.add_argument("--" + name, required=True)
+    opts = vars(ap.parse_args())
+    paths = {name: os.path.abspath(opts[name]) for name in programs}
+    given = paths[programs[0]] if len(programs) == 1 else paths
+    table = Table(title)
+    with tempfile.TemporaryDirectory(prefix=prefix) as root:
+        for row in rows:
+            table.row(row[0], run_row(row, given, root))
+    return table.exit_status()

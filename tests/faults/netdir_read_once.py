@@ -11,11 +11,9 @@ Each row starts with the files of an earlier run in place and runs under a timeo
 
 Usage: netdir_read_once.py --tabscan PATH
 """
-import argparse
 import os
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
@@ -115,15 +113,7 @@ def run_row(row, program, root):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__)
-    ap.add_argument("--tabscan", required=True)
-    opts = ap.parse_args()
-    program = os.path.abspath(opts.tabscan)
-    table = harness.Table("NETDIR.TAB that can be read only once")
-    with tempfile.TemporaryDirectory(prefix="fault-read-once-") as root:
-        for row in ROWS:
-            table.row(row[0], run_row(row, program, root))
-    return table.exit_status()
+    return harness.table_main(__doc__, 'NETDIR.TAB that can be read only once', 'fault-read-once-', ROWS, run_row)
 
 
 if __name__ == "__main__":

@@ -10,12 +10,10 @@ refused like the name itself. Each row runs under a timeout, so a hang fails it.
 
 Usage: output_files.py --tabscan PATH
 """
-import argparse
 import os
 import socket
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
@@ -143,15 +141,7 @@ def run_row(row, program, root):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__)
-    ap.add_argument("--tabscan", required=True)
-    opts = ap.parse_args()
-    program = os.path.abspath(opts.tabscan)
-    table = harness.Table("output names that are not regular files, and symbolic links")
-    with tempfile.TemporaryDirectory(prefix="fault-output-") as root:
-        for row in ROWS:
-            table.row(row[0], run_row(row, program, root))
-    return table.exit_status()
+    return harness.table_main(__doc__, 'output names that are not regular files, and symbolic links', 'fault-output-', ROWS, run_row)
 
 
 if __name__ == "__main__":

@@ -11,13 +11,11 @@ inside a line.
 
 Usage: outputs_failing.py --tabscan PATH
 """
-import argparse
 import os
 import resource
 import signal
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
@@ -98,15 +96,7 @@ def run_row(row, program, root):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__)
-    ap.add_argument("--tabscan", required=True)
-    opts = ap.parse_args()
-    program = os.path.abspath(opts.tabscan)
-    table = harness.Table("several outputs failing together")
-    with tempfile.TemporaryDirectory(prefix="fault-outputs-") as root:
-        for row in ROWS:
-            table.row(row[0], run_row(row, program, root))
-    return table.exit_status()
+    return harness.table_main(__doc__, 'several outputs failing together', 'fault-outputs-', ROWS, run_row)
 
 
 if __name__ == "__main__":
