@@ -86,6 +86,12 @@ def run_row(row, program, root, dosbox):
         subprocess.run([dosbox, "-conf", conf], env=env, capture_output=True, timeout=TIMEOUT)
     except subprocess.TimeoutExpired:
         return [f"DOSBox still running after {TIMEOUT} s: a read waited for a line never typed"]
+    return outcome_problems(drive, output, made, not_made)
+
+
+def outcome_problems(drive, output, made, not_made):
+    """What differs on the drive after a row: LINEPICK's output in OUT.TXT, the files
+    the line typed ahead makes at the shell, none of what the rest of the line would."""
     problems = []
     try:
         with open(os.path.join(drive, "OUT.TXT"), "rb") as f:

@@ -23,7 +23,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [os.path.join(HERE, "..", "dosbox"), os.path.join(HERE, "..", "e2e")]
 import machine  # noqa: E402
 from batch import FLUSH_COM  # noqa: E402
-from typed_line import LIST, ROWS, keys_program  # noqa: E402
+from typed_line import LIST, ROWS, keys_program, outcome_problems  # noqa: E402
 
 TIMEOUT = 30
 AUTOEXEC = b"@echo off\r\nC:\r\nset LINEPICK=C:\\LIST.TXT\r\nKEYS\r\n>OUT.TXT LINEPICK\r\n"
@@ -57,21 +57,7 @@ def run_row(row, program, scratch):
         pc.stop()
     out = os.path.join(row_dir, "OUT")
     c.copy_out(out)
-    problems = []
-    try:
-        with open(os.path.join(out, "OUT.TXT"), "rb") as f:
-            got = f.read()
-    except OSError:
-        got = None
-    if got != output:
-        problems.append(f"output {got!r}, expected {output!r}")
-    for file_name in made:
-        if not os.path.exists(os.path.join(out, file_name)):
-            problems.append(f"the line typed ahead did not reach the shell: no {file_name}")
-    for file_name in not_made:
-        if os.path.exists(os.path.join(out, file_name)):
-            problems.append(f"the rest of the line reached the shell: {file_name} made")
-    return problems
+    return outcome_problems(out, output, made, not_made)
 
 
 def main():
