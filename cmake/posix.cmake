@@ -4,6 +4,7 @@ include(GNUInstallDirs)
 set(TOOLS_PLATFORM_SOURCES posix.cpp)
 # The C library's byte searches and vector loops; buffers larger than the DOS
 # program can hold in its one segment.
+set(TOOLS_BYTES_PREFIXES bytes_fast.h)
 set(TOOLS_BYTES_SOURCES bytes_fast.cpp)
 add_compile_definitions(TOOLS_BUFFER_SIZES="host_buffers.h")
 

@@ -1,9 +1,16 @@
 // bytes.cpp - string and byte helpers as plain loops, usable without a C library.
+//
+// Each helper first lets the platform's prefix (bytes_fast.h or bytes_plain.h,
+// named by the build as TOOLS_BYTES_PREFIXES) look at a leading part of its
+// input; the prefix returns where a hit is or how far it got, and the loop here
+// finishes from there.
 #include "bytes.h"
+
+#include TOOLS_BYTES_PREFIXES
 
 unsigned str_len(const char *s)
 {
-    unsigned n = 0;
+    unsigned n = len_prefix(s);
     while (s[n] != 0)
         n++;
     return n;
@@ -13,7 +20,7 @@ void mem_copy(void *dst, const void *src, unsigned n)
 {
     unsigned char *d = static_cast<unsigned char *>(dst);
     const unsigned char *s = static_cast<const unsigned char *>(src);
-    for (unsigned i = 0; i < n; i++)
+    for (unsigned i = copy_prefix(d, s, n); i < n; i++)
         d[i] = s[i];
 }
 
@@ -21,7 +28,7 @@ const unsigned char *mem_find(const void *p, int c, unsigned n)
 {
     const unsigned char *s = static_cast<const unsigned char *>(p);
     unsigned char b = static_cast<unsigned char>(c);
-    for (unsigned i = 0; i < n; i++)
+    for (unsigned i = find_prefix(s, b, n); i < n; i++)
         if (s[i] == b)
             return s + i;
     return nullptr;
@@ -31,6 +38,7 @@ const unsigned char *mem_find_last(const void *p, int c, unsigned n)
 {
     const unsigned char *s = static_cast<const unsigned char *>(p);
     unsigned char b = static_cast<unsigned char>(c);
+    n = find_last_prefix(s, b, n);
     while (n > 0) {
         n--;
         if (s[n] == b)
@@ -44,7 +52,7 @@ const unsigned char *mem_find_either(const void *p, int c, int d, unsigned n)
     const unsigned char *s = static_cast<const unsigned char *>(p);
     unsigned char x = static_cast<unsigned char>(c);
     unsigned char y = static_cast<unsigned char>(d);
-    for (unsigned i = 0; i < n; i++)
+    for (unsigned i = either_prefix(s, x, y, n); i < n; i++)
         if (s[i] == x || s[i] == y)
             return s + i;
     return nullptr;
@@ -53,7 +61,10 @@ const unsigned char *mem_find_either(const void *p, int c, int d, unsigned n)
 const unsigned char *mem_find_pair(const void *p, unsigned n, const BytePair *pair)
 {
     const unsigned char *s = static_cast<const unsigned char *>(p);
-    for (unsigned i = 0; i + pair->gap < n; i++)
+    if (n <= pair->gap)
+        return nullptr;
+    unsigned last = n - pair->gap; // first-byte positions are 0 .. last - 1
+    for (unsigned i = pair_prefix(s, last, pair); i < last; i++)
         if ((s[i] | pair->mask1) == pair->want1 && (s[i + pair->gap] | pair->mask2) == pair->want2)
             return s + i;
     return nullptr;
@@ -65,14 +76,16 @@ void mem_span_bits(const void *lines, int c, const void *firsts, const BytePair 
     const unsigned char *l = static_cast<const unsigned char *>(lines);
     const unsigned char *f = static_cast<const unsigned char *>(firsts);
     unsigned char b = static_cast<unsigned char>(c);
-    for (unsigned k = 0; k < words; k++, l += 64, f += 64) {
+    for (unsigned k = span_prefix(l, b, f, pair, words, c_bits, pair_bits); k < words; k++) {
+        const unsigned char *lk = l + 64 * k;
+        const unsigned char *fk = f + 64 * k;
         unsigned long long cs = 0;
         unsigned long long ps = 0;
         for (unsigned i = 0; i < 64; i++) {
-            if (l[i] == b)
+            if (lk[i] == b)
                 cs |= 1ull << i;
-            if ((f[i] | pair->mask1) == pair->want1 &&
-                (f[i + pair->gap] | pair->mask2) == pair->want2)
+            if ((fk[i] | pair->mask1) == pair->want1 &&
+                (fk[i + pair->gap] | pair->mask2) == pair->want2)
                 ps |= 1ull << i;
         }
         c_bits[k] = cs;

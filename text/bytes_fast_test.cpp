@@ -1,6 +1,7 @@
 // bytes_fast_test.cpp - the vector loops of the hosted byte helpers, each against a plain
-// loop: both widths, whatever the processor running the test would choose.
-#include "bytes_fast.cpp" // the loops are internal to it
+// loop: both widths, whatever the processor running the test would choose, and the helpers
+// that run them.
+#include "bytes_fast.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,20 @@ bool passes(const unsigned char *s, const BytePair &p)
     return (s[0] | p.mask1) == p.want1 && (s[p.gap] | p.mask2) == p.want2;
 }
 
-#if defined(X86_VECTORS)
+#if defined(BYTES_X86_VECTORS)
+
+// A pair loop of step bytes stops at the first place that passes, or where less
+// than a step is left before last and nothing before it passes.
+void expect_pair_stop(const unsigned char *s, unsigned last, unsigned at, const unsigned char *want,
+                      unsigned step, const char *width, int round)
+{
+    unsigned w = want != nullptr ? static_cast<unsigned>(want - s) : last;
+    if (want != nullptr && w - w % step + step <= last) {
+        EXPECT_EQ(s + at, want) << width << ", round " << round;
+        return;
+    }
+    EXPECT_EQ(at, last - last % step) << width << ", round " << round;
+}
 
 TEST(BytesFast, SpanBitsOfBothWidthsAreThoseOfAPlainLoop)
 {
@@ -78,7 +92,7 @@ TEST(BytesFast, SpanBitsOfBothWidthsAreThoseOfAPlainLoop)
     }
 }
 
-TEST(BytesFast, PairAndEitherSearchesOfBothWidthsFindWhatAPlainLoopFinds)
+TEST(BytesFast, SearchesOfBothWidthsAndTheHelpersFindWhatAPlainLoopFinds)
 {
     Random r{7};
     for (int round = 0; round < 3000; round++) {
@@ -93,11 +107,12 @@ TEST(BytesFast, PairAndEitherSearchesOfBothWidthsFindWhatAPlainLoopFinds)
             if (passes(s + i, pair))
                 want = s + i;
         if (last > 0) {
-            EXPECT_EQ(pair_sse2(s, last, &pair), want) << "SSE2, round " << round;
+            expect_pair_stop(s, last, pair_sse2(s, last, &pair), want, 32, "SSE2", round);
             if (__builtin_cpu_supports("avx2")) {
-                EXPECT_EQ(pair_avx2(s, last, &pair), want) << "AVX2, round " << round;
+                expect_pair_stop(s, last, pair_avx2(s, last, &pair), want, 64, "AVX2", round);
             }
         }
+        EXPECT_EQ(mem_find_pair(s, n, &pair), want) << "round " << round;
         // Either of two bytes: the loops stop at a block holding one, before any hit.
         unsigned char x = s[r.below(n + 1)];
         unsigned char y = r.below(2) ? x : static_cast<unsigned char>(r.next());
@@ -105,6 +120,17 @@ TEST(BytesFast, PairAndEitherSearchesOfBothWidthsFindWhatAPlainLoopFinds)
         for (unsigned i = 0; i < n && first == n; i++)
             if (s[i] == x || s[i] == y)
                 first = i;
+        EXPECT_EQ(mem_find_either(s, x, y, n), first < n ? s + first : nullptr)
+            << "round " << round;
+        const unsigned char *first_x = nullptr;
+        const unsigned char *last_x = nullptr;
+        for (unsigned i = 0; i < n; i++)
+            if (s[i] == x) {
+                first_x = first_x != nullptr ? first_x : s + i;
+                last_x = s + i;
+            }
+        EXPECT_EQ(mem_find(s, x, n), first_x) << "round " << round;
+        EXPECT_EQ(mem_find_last(s, x, n), last_x) << "round " << round;
         unsigned at = either_sse2(s, n, x, y);
         EXPECT_LE(at, first) << "SSE2, round " << round;
         EXPECT_GT(at + 32, first < n ? first : n - n % 32) << "SSE2, round " << round;

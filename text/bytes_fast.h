@@ -1,0 +1,70 @@
+// bytes_fast.h - the prefixes of the byte helpers on hosted systems: the C library's
+// searches, and vector loops. (Internal to bytes.cpp, bytes_fast.cpp and their test.)
+//
+// Each prefix looks at a leading part of its input and returns how far it got:
+// the place of a hit, or where bytes.cpp's plain loop carries on.
+#pragma once
+
+#include <string.h>
+
+#include "bytes.h"
+
+inline unsigned len_prefix(const char *s)
+{
+    return static_cast<unsigned>(strlen(s));
+}
+
+// Copies dst[0..i) and returns i.
+inline unsigned copy_prefix(unsigned char *dst, const unsigned char *src, unsigned n)
+{
+    memcpy(dst, src, n);
+    return n;
+}
+
+// An i <= n with no b in s[0..i).
+inline unsigned find_prefix(const unsigned char *s, unsigned char b, unsigned n)
+{
+    const void *hit = memchr(s, b, n);
+    return hit != nullptr ? static_cast<unsigned>(static_cast<const unsigned char *>(hit) - s) : n;
+}
+
+// An m <= n with no b in s[m..n).
+inline unsigned find_last_prefix(const unsigned char *s, unsigned char b, unsigned n)
+{
+#if defined(__GLIBC__)
+    const void *hit = memrchr(s, b, n);
+    return hit != nullptr ? static_cast<unsigned>(static_cast<const unsigned char *>(hit) - s) + 1
+                          : 0;
+#else
+    (void)s;
+    (void)b;
+    return n;
+#endif
+}
+
+// An i <= n with neither x nor y in s[0..i).
+unsigned either_prefix(const unsigned char *s, unsigned char x, unsigned char y, unsigned n);
+// An i <= last such that no first-byte position below i passes the pair.
+unsigned pair_prefix(const unsigned char *s, unsigned last, const BytePair *pair);
+// Makes the bits of mem_span_bits for the first k of the words and returns k.
+unsigned span_prefix(const unsigned char *l, unsigned char c, const unsigned char *f,
+                     const BytePair *pair, unsigned words, unsigned long long *c_bits,
+                     unsigned long long *pair_bits);
+
+// Every x86-64 processor has SSE2; the AVX2 loops, twice as wide, run where the
+// processor has AVX2. Elsewhere the prefixes leave the work to the plain loops.
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#define BYTES_X86_VECTORS 1
+
+// The loops of each width, for the prefixes above.
+unsigned pair_avx2(const unsigned char *s, unsigned last, const BytePair *pair);
+unsigned pair_sse2(const unsigned char *s, unsigned last, const BytePair *pair);
+unsigned either_avx2(const unsigned char *s, unsigned n, unsigned char x, unsigned char y);
+unsigned either_sse2(const unsigned char *s, unsigned n, unsigned char x, unsigned char y);
+void span_avx2(const unsigned char *l, unsigned char c, const unsigned char *f,
+               const BytePair *pair, unsigned words, unsigned long long *c_bits,
+               unsigned long long *pair_bits);
+void span_sse2(const unsigned char *l, unsigned char c, const unsigned char *f,
+               const BytePair *pair, unsigned words, unsigned long long *c_bits,
+               unsigned long long *pair_bits);
+#endif
