@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr unsigned CHUNK = 32768;
 // Filter passes that are no match in one chunk before the filter is chosen again.
 constexpr unsigned MISSES_MAX = CHUNK / 128;
 
@@ -38,6 +37,46 @@ Scan scan;
 unsigned index_of(const Scan *s, const unsigned char *p)
 {
     return static_cast<unsigned>(p - s->buf);
+}
+
+// The first block at or after block k, of n, whose flag is set (or clear), or n.
+unsigned next_flag(const unsigned long long *flags, unsigned k, unsigned n, bool set)
+{
+    while (k < n) {
+        unsigned long long bits = (set ? flags[k / 64] : ~flags[k / 64]) >> (k % 64);
+        if (bits != 0) {
+            k += static_cast<unsigned>(__builtin_ctzll(bits));
+            return k < n ? k : n;
+        }
+        k = k - k % 64 + 64;
+    }
+    return n;
+}
+
+// Where a search of buf[q..end) must look: returns the first place at or after q
+// that the flags do not rule out, or end, and sets *to to the end of the stretch
+// from there that they do not rule out.
+unsigned next_stretch(const Scan *s, unsigned q, unsigned end, unsigned *to)
+{
+    *to = end;
+    if (q < s->flag_from) {
+        if (s->flag_from < end)
+            *to = s->flag_from;
+        return q;
+    }
+    if (q >= s->flag_end)
+        return q;
+    unsigned blocks = (s->flag_end - s->flag_from) / 64;
+    unsigned k = next_flag(s->flags, (q - s->flag_from) / 64, blocks, true);
+    unsigned start = s->flag_from + 64 * k;
+    if (start < q)
+        start = q;
+    if (start >= end)
+        return end;
+    unsigned clear = next_flag(s->flags, k, blocks, false);
+    if (clear < blocks && s->flag_from + 64 * clear < end)
+        *to = s->flag_from + 64 * clear;
+    return start;
 }
 
 // The first match start at or after p that ends within the region, or NONE.
@@ -56,11 +95,18 @@ unsigned next_match(Scan *s, unsigned p)
             found = find_skipping(&s->form, s->buf, q, end);
             break;
         }
-        // Candidates x for the filter's first byte: match start x - at in [q, end - len].
-        unsigned span = end - len - q + 1 + f->pair.gap;
-        const unsigned char *hit = mem_find_pair(s->buf + q + f->at, span, &f->pair);
-        if (hit == nullptr)
+        // Match starts in [q, end - len] that the flags do not rule out; candidates
+        // x for the filter's first byte are at start + at.
+        unsigned to;
+        q = next_stretch(s, q, end - len + 1, &to);
+        if (q > end - len)
             break;
+        const unsigned char *hit =
+            mem_find_pair(s->buf + q + f->at, to - q + f->pair.gap, &f->pair);
+        if (hit == nullptr) {
+            q = to;
+            continue;
+        }
         unsigned start = index_of(s, hit) - f->at;
         unsigned same = matching_bytes(&s->form, s->buf + start);
         if (same == len) {
@@ -86,9 +132,15 @@ unsigned next_colon(Scan *s, unsigned p)
     unsigned found = NONE;
     unsigned q = p;
     while (q < s->region_end) {
-        const unsigned char *hit = mem_find(s->buf + q, ':', s->region_end - q);
-        if (hit == nullptr)
+        unsigned to;
+        q = next_stretch(s, q, s->region_end, &to);
+        if (q >= s->region_end)
             break;
+        const unsigned char *hit = mem_find(s->buf + q, ':', to - q);
+        if (hit == nullptr) {
+            q = to;
+            continue;
+        }
         unsigned c = index_of(s, hit);
         if (c == p || s->buf[c - 1] == LF ||
             (c - p >= PIECE_MAX && mem_find_last(hit - PIECE_MAX, LF, PIECE_MAX) == nullptr)) {
@@ -191,12 +243,38 @@ void scan_lines(Scan *s, unsigned from, unsigned to)
 // list's bytes end: to, or the Ctrl-Z.
 unsigned check_bytes(Scan *s, unsigned from, unsigned to)
 {
-    const unsigned char *hit = mem_find_either(s->buf + from, 0, CTRL_Z, to - from);
-    if (hit != nullptr && *hit == 0) {
-        s->has_zero = true;
-        hit = mem_find(hit, CTRL_Z, to - index_of(s, hit));
+    for (unsigned q = from; q < to;) {
+        unsigned stop;
+        q = next_stretch(s, q, to, &stop);
+        if (q >= to)
+            break;
+        const unsigned char *hit = mem_find_either(s->buf + q, 0, CTRL_Z, stop - q);
+        if (hit == nullptr) {
+            q = stop;
+            continue;
+        }
+        if (*hit == 0) {
+            s->has_zero = true;
+            hit = mem_find(hit, CTRL_Z, to - index_of(s, hit));
+        }
+        return hit != nullptr ? index_of(s, hit) : to;
     }
-    return hit != nullptr ? index_of(s, hit) : to;
+    return to;
+}
+
+// Flags the 64-byte blocks of the chunk buf[from..to) that hold a byte a search
+// looks for or a place where a match may start; the view's bytes end at len.
+void flag_chunk(Scan *s, unsigned from, unsigned to, unsigned len)
+{
+    const ByteTriple *t = &s->filter.triple;
+    unsigned reach = t->at[0] > t->at[1] ? t->at[0] : t->at[1];
+    reach = reach > t->at[2] ? reach : t->at[2];
+    unsigned blocks = (to - from) / 64;
+    if (len - from < 64 * blocks + reach)
+        blocks = len - from >= reach ? (len - from - reach) / 64 : 0;
+    mem_flag_blocks(s->buf + from, 0, CTRL_Z, ':', t, blocks, s->flags);
+    s->flag_from = from;
+    s->flag_end = from + 64 * blocks;
 }
 
 } // namespace
@@ -227,21 +305,23 @@ unsigned scan_view(Scan *s, const unsigned char *buf, unsigned len, bool *ended)
 {
     s->buf = buf;
     s->has_zero = false;
-    // The view goes through in chunks that stay in the processor's cache between
-    // the check for zero bytes and Ctrl-Z and the searches.
+    s->flag_from = s->flag_end = 0;
+    // One pass over each chunk flags its blocks for the check for zero bytes and
+    // Ctrl-Z and for the searches, which look at the flagged blocks alone.
     unsigned done = 0;
     for (unsigned from = 0; from < len && !s->stopped;) {
         unsigned to = from + CHUNK < len ? from + CHUNK : len;
+        if (!s->filter_chosen || s->misses > MISSES_MAX) {
+            choose_filter(&s->filter, &s->form, buf + from, to - from);
+            s->filter_chosen = true;
+            s->misses = 0;
+        }
+        flag_chunk(s, from, to, len);
         unsigned end = check_bytes(s, from, to);
         if (end < to) {
             len = end;
             *ended = true;
             break;
-        }
-        if (!s->filter_chosen || s->misses > MISSES_MAX) {
-            choose_filter(&s->filter, &s->form, buf + from, to - from);
-            s->filter_chosen = true;
-            s->misses = 0;
         }
         const unsigned char *last = mem_find_last(buf + from, LF, to - from);
         if (last != nullptr) {

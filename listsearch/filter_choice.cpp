@@ -17,32 +17,39 @@ void choose_filter(Filter *filter, const SearchForm *form, const unsigned char *
         c = 0;
     for (unsigned i = 0; i < n && i < COUNTED_MAX; i++)
         byte_count[p[i]]++;
-    unsigned rarest = 0;
-    unsigned second = NONE;
-    unsigned rarest_count = NONE;
-    unsigned second_count = NONE;
+    // The three text bytes that match fewest, in order; the first in the text among equals.
+    unsigned rank[3] = {NONE, NONE, NONE};
+    unsigned count[3] = {NONE, NONE, NONE};
     for (unsigned i = 0; i < form->len; i++) {
         unsigned c = byte_count[form->want[i]];
         if (form->mask[i] != 0)
             c += byte_count[form->want[i] ^ 0x20];
-        if (c < rarest_count) {
-            second = rarest_count == NONE ? NONE : rarest;
-            second_count = rarest_count;
-            rarest = i;
-            rarest_count = c;
-        } else if (c < second_count) {
-            second = i;
-            second_count = c;
-        }
+        for (unsigned r = 0; r < 3; r++)
+            if (c < count[r]) {
+                for (unsigned m = 2; m > r; m--) {
+                    rank[m] = rank[m - 1];
+                    count[m] = count[m - 1];
+                }
+                rank[r] = i;
+                count[r] = c;
+                break;
+            }
     }
-    if (second == NONE)
-        second = rarest;
-    unsigned a = rarest < second ? rarest : second;
-    unsigned b = rarest < second ? second : rarest;
+    // A text of one or two bytes has them again in the places left.
+    for (unsigned r = 1; r < 3; r++)
+        if (rank[r] == NONE)
+            rank[r] = rank[r - 1];
+    unsigned a = rank[0] < rank[1] ? rank[0] : rank[1];
+    unsigned b = rank[0] < rank[1] ? rank[1] : rank[0];
     filter->at = a;
     filter->pair.gap = b - a;
     filter->pair.want1 = form->want[a];
     filter->pair.mask1 = form->mask[a];
     filter->pair.want2 = form->want[b];
     filter->pair.mask2 = form->mask[b];
+    for (unsigned r = 0; r < 3; r++) {
+        filter->triple.at[r] = rank[r];
+        filter->triple.want[r] = form->want[rank[r]];
+        filter->triple.mask[r] = form->mask[rank[r]];
+    }
 }

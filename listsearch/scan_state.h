@@ -6,6 +6,10 @@
 
 constexpr unsigned NONE = ~0u;
 
+// The view goes through in chunks that stay in the processor's cache between
+// the passes over them.
+constexpr unsigned CHUNK = 32768;
+
 // Positions are indices into buf, the list's bytes in view.
 struct Scan {
     SearchForm form;
@@ -16,6 +20,12 @@ struct Scan {
 
     const unsigned char *buf;
     bool has_zero; // the bytes in view hold a zero byte
+
+    // The 64-byte blocks of buf[flag_from..flag_end) whose bit in flags is clear
+    // hold no zero byte, Ctrl-Z or colon, and no match starts there; the searches
+    // pass over them.
+    unsigned flag_from, flag_end;
+    unsigned long long flags[CHUNK / 64 / 64];
 
     // The searches run up to region_end. Their last answers: the first match start
     // at or after match_from, the first colon that may begin a piece at or after

@@ -92,3 +92,22 @@ void mem_span_bits(const void *lines, int c, const void *firsts, const BytePair 
         pair_bits[k] = ps;
     }
 }
+
+void mem_flag_blocks(const void *p, int x, int y, int z, const ByteTriple *triple, unsigned blocks,
+                     unsigned long long *flags)
+{
+    const unsigned char *s = static_cast<const unsigned char *>(p);
+    const ByteTriple *t = triple;
+    for (unsigned k = flag_prefix(s, x, y, z, t, blocks, flags); k < blocks; k++) {
+        if (k % 64 == 0)
+            flags[k / 64] = 0;
+        for (const unsigned char *b = s + 64 * k; b < s + 64 * k + 64; b++)
+            if (*b == x || *b == y || *b == z ||
+                ((b[t->at[0]] | t->mask[0]) == t->want[0] &&
+                 (b[t->at[1]] | t->mask[1]) == t->want[1] &&
+                 (b[t->at[2]] | t->mask[2]) == t->want[2])) {
+                flags[k / 64] |= 1ull << (k % 64);
+                break;
+            }
+    }
+}

@@ -27,3 +27,16 @@ const unsigned char *mem_find_pair(const void *p, unsigned n, const BytePair *pa
 // firsts[0..64 * words + gap).
 void mem_span_bits(const void *lines, int c, const void *firsts, const BytePair *pair,
                    unsigned words, unsigned long long *c_bits, unsigned long long *pair_bits);
+
+// Three bytes at offsets from a place, for mem_flag_blocks: the place passes when
+// (place[at[k]] | mask[k]) == want[k] for each k.
+struct ByteTriple {
+    unsigned at[3];
+    unsigned char want[3], mask[3];
+};
+
+// Bit k % 64 of flags[k / 64] is set when the 64 places p[64 * k..64 * k + 64) hold
+// a byte x, y or z or a place that passes the triple; the bits of the last word
+// past the blocks are clear. Reads p[0..64 * blocks + the triple's largest offset).
+void mem_flag_blocks(const void *p, int x, int y, int z, const ByteTriple *triple, unsigned blocks,
+                     unsigned long long *flags);

@@ -159,6 +159,84 @@ void span_sse2(const unsigned char *l, unsigned char c, const unsigned char *f,
     }
 }
 
+// Both loops below flag one 64-byte block per step. The list's bytes come from
+// memory once, here: asking for them a few pages ahead keeps the loop from
+// waiting at each page, which the processor does not fetch ahead across.
+constexpr unsigned FLAG_AHEAD = 4096;
+
+__attribute__((target("avx2"))) void flag_avx2(const unsigned char *s, unsigned char x,
+                                               unsigned char y, unsigned char z,
+                                               const ByteTriple *triple, unsigned blocks,
+                                               unsigned long long *flags)
+{
+    const __m256i vx = _mm256_set1_epi8(static_cast<char>(x));
+    const __m256i vy = _mm256_set1_epi8(static_cast<char>(y));
+    const __m256i vz = _mm256_set1_epi8(static_cast<char>(z));
+    __m256i want[3], mask[3];
+    for (int j = 0; j < 3; j++) {
+        want[j] = _mm256_set1_epi8(static_cast<char>(triple->want[j]));
+        mask[j] = _mm256_set1_epi8(static_cast<char>(triple->mask[j]));
+    }
+    unsigned long long word = 0;
+    for (unsigned k = 0; k < blocks; k++, s += 64) {
+        __builtin_prefetch(s + FLAG_AHEAD);
+        __m256i any = _mm256_setzero_si256();
+        for (unsigned i = 0; i < 64; i += 32) {
+            __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i));
+            __m256i h = _mm256_set1_epi8(-1);
+            for (int j = 0; j < 3; j++) {
+                __m256i b =
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i + triple->at[j]));
+                h = _mm256_and_si256(h, _mm256_cmpeq_epi8(_mm256_or_si256(b, mask[j]), want[j]));
+            }
+            h = _mm256_or_si256(
+                h, _mm256_or_si256(_mm256_cmpeq_epi8(a, vx), _mm256_cmpeq_epi8(a, vy)));
+            any = _mm256_or_si256(any, _mm256_or_si256(h, _mm256_cmpeq_epi8(a, vz)));
+        }
+        if (!_mm256_testz_si256(any, any))
+            word |= 1ull << (k % 64);
+        if (k % 64 == 63 || k + 1 == blocks) {
+            flags[k / 64] = word;
+            word = 0;
+        }
+    }
+}
+
+void flag_sse2(const unsigned char *s, unsigned char x, unsigned char y, unsigned char z,
+               const ByteTriple *triple, unsigned blocks, unsigned long long *flags)
+{
+    const __m128i vx = _mm_set1_epi8(static_cast<char>(x));
+    const __m128i vy = _mm_set1_epi8(static_cast<char>(y));
+    const __m128i vz = _mm_set1_epi8(static_cast<char>(z));
+    __m128i want[3], mask[3];
+    for (int j = 0; j < 3; j++) {
+        want[j] = _mm_set1_epi8(static_cast<char>(triple->want[j]));
+        mask[j] = _mm_set1_epi8(static_cast<char>(triple->mask[j]));
+    }
+    unsigned long long word = 0;
+    for (unsigned k = 0; k < blocks; k++, s += 64) {
+        __builtin_prefetch(s + FLAG_AHEAD);
+        __m128i any = _mm_setzero_si128();
+        for (unsigned i = 0; i < 64; i += 16) {
+            __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+            __m128i h = _mm_set1_epi8(-1);
+            for (int j = 0; j < 3; j++) {
+                __m128i b =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + triple->at[j]));
+                h = _mm_and_si128(h, _mm_cmpeq_epi8(_mm_or_si128(b, mask[j]), want[j]));
+            }
+            h = _mm_or_si128(h, _mm_or_si128(_mm_cmpeq_epi8(a, vx), _mm_cmpeq_epi8(a, vy)));
+            any = _mm_or_si128(any, _mm_or_si128(h, _mm_cmpeq_epi8(a, vz)));
+        }
+        if (_mm_movemask_epi8(any) != 0)
+            word |= 1ull << (k % 64);
+        if (k % 64 == 63 || k + 1 == blocks) {
+            flags[k / 64] = word;
+            word = 0;
+        }
+    }
+}
+
 namespace {
 
 // Asked once; 0 until then, 1 without AVX2, 2 with. (The tools run one thread.)
@@ -198,7 +276,26 @@ unsigned span_prefix(const unsigned char *l, unsigned char c, const unsigned cha
     return words;
 }
 
+unsigned flag_prefix(const unsigned char *s, int x, int y, int z, const ByteTriple *triple,
+                     unsigned blocks, unsigned long long *flags)
+{
+    unsigned char bx = static_cast<unsigned char>(x);
+    unsigned char by = static_cast<unsigned char>(y);
+    unsigned char bz = static_cast<unsigned char>(z);
+    if (has_avx2())
+        flag_avx2(s, bx, by, bz, triple, blocks, flags);
+    else
+        flag_sse2(s, bx, by, bz, triple, blocks, flags);
+    return blocks;
+}
+
 #else
+
+unsigned flag_prefix(const unsigned char *, int, int, int, const ByteTriple *, unsigned,
+                     unsigned long long *)
+{
+    return 0;
+}
 
 unsigned pair_prefix(const unsigned char *, unsigned, const BytePair *)
 {

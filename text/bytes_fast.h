@@ -51,6 +51,11 @@ unsigned span_prefix(const unsigned char *l, unsigned char c, const unsigned cha
                      const BytePair *pair, unsigned words, unsigned long long *c_bits,
                      unsigned long long *pair_bits);
 
+// Makes the flags of mem_flag_blocks for the first k of the blocks, k a multiple
+// of 64 or all of them, and returns k.
+unsigned flag_prefix(const unsigned char *s, int x, int y, int z, const ByteTriple *triple,
+                     unsigned blocks, unsigned long long *flags);
+
 // Every x86-64 processor has SSE2; the AVX2 loops, twice as wide, run where the
 // processor has AVX2. Elsewhere the prefixes leave the work to the plain loops.
 #if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
@@ -67,4 +72,8 @@ void span_avx2(const unsigned char *l, unsigned char c, const unsigned char *f,
 void span_sse2(const unsigned char *l, unsigned char c, const unsigned char *f,
                const BytePair *pair, unsigned words, unsigned long long *c_bits,
                unsigned long long *pair_bits);
+void flag_avx2(const unsigned char *s, unsigned char x, unsigned char y, unsigned char z,
+               const ByteTriple *triple, unsigned blocks, unsigned long long *flags);
+void flag_sse2(const unsigned char *s, unsigned char x, unsigned char y, unsigned char z,
+               const ByteTriple *triple, unsigned blocks, unsigned long long *flags);
 #endif

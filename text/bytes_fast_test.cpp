@@ -92,6 +92,48 @@ TEST(BytesFast, SpanBitsOfBothWidthsAreThoseOfAPlainLoop)
     }
 }
 
+TEST(BytesFast, BlockFlagsOfBothWidthsAndTheHelperAreThoseOfAPlainLoop)
+{
+    Random r{31};
+    for (int round = 0; round < 2000; round++) {
+        unsigned blocks = r.below(140); // up to three words, the last one partly
+        ByteTriple t;
+        unsigned reach = 0;
+        for (int j = 0; j < 3; j++) {
+            BytePair p = some_pair(&r);
+            t.at[j] = r.below(3) == 0 ? 0 : r.below(40);
+            t.want[j] = p.want1;
+            t.mask[j] = p.mask1;
+            reach = t.at[j] > reach ? t.at[j] : reach;
+        }
+        std::vector<unsigned char> bytes = some_bytes(&r, 64 * blocks + reach);
+        const unsigned char *s = bytes.data();
+        unsigned char x = 0, y = 26, z = static_cast<unsigned char>(r.below(2) ? ':' : r.next());
+        unsigned long long want[3] = {};
+        for (unsigned k = 0; k < blocks; k++)
+            for (unsigned i = 64 * k; i < 64 * k + 64; i++) {
+                bool place = true;
+                for (int j = 0; j < 3; j++)
+                    place = place && (s[i + t.at[j]] | t.mask[j]) == t.want[j];
+                if (place || s[i] == x || s[i] == y || s[i] == z)
+                    want[k / 64] |= 1ull << (k % 64);
+            }
+        unsigned words = (blocks + 63) / 64;
+        unsigned long long got[3];
+        flag_sse2(s, x, y, z, &t, blocks, got);
+        for (unsigned w = 0; w < words; w++)
+            ASSERT_EQ(got[w], want[w]) << "SSE2, round " << round << ", word " << w;
+        if (__builtin_cpu_supports("avx2")) {
+            flag_avx2(s, x, y, z, &t, blocks, got);
+            for (unsigned w = 0; w < words; w++)
+                ASSERT_EQ(got[w], want[w]) << "AVX2, round " << round << ", word " << w;
+        }
+        mem_flag_blocks(s, x, y, z, &t, blocks, got);
+        for (unsigned w = 0; w < words; w++)
+            ASSERT_EQ(got[w], want[w]) << "round " << round << ", word " << w;
+    }
+}
+
 TEST(BytesFast, SearchesOfBothWidthsAndTheHelpersFindWhatAPlainLoopFinds)
 {
     Random r{7};

@@ -39,3 +39,9 @@ inline unsigned span_prefix(const unsigned char *, unsigned char, const unsigned
 {
     return 0;
 }
+
+inline unsigned flag_prefix(const unsigned char *, int, int, int, const ByteTriple *, unsigned,
+                            unsigned long long *)
+{
+    return 0;
+}
