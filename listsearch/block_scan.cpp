@@ -31,6 +31,8 @@ namespace {
 
 // Filter passes that are no match in one chunk before the filter is chosen again.
 constexpr unsigned MISSES_MAX = CHUNK / 128;
+// Chunks that go without flags after one where more than an eighth of the blocks were flagged.
+constexpr unsigned UNFLAGGED_RUN = 15;
 
 Scan scan;
 
@@ -39,22 +41,8 @@ unsigned index_of(const Scan *s, const unsigned char *p)
     return static_cast<unsigned>(p - s->buf);
 }
 
-// The first block at or after block k, of n, whose flag is set (or clear), or n.
-unsigned next_flag(const unsigned long long *flags, unsigned k, unsigned n, bool set)
-{
-    while (k < n) {
-        unsigned long long bits = (set ? flags[k / 64] : ~flags[k / 64]) >> (k % 64);
-        if (bits != 0) {
-            k += static_cast<unsigned>(__builtin_ctzll(bits));
-            return k < n ? k : n;
-        }
-        k = k - k % 64 + 64;
-    }
-    return n;
-}
-
 // Where a search of buf[q..end) must look: returns the first place at or after q
-// that the flags do not rule out, or end, and sets *to to the end of the stretch
+// that the flags do not rule out, or end, and sets *to to the end of a stretch
 // from there that they do not rule out.
 unsigned next_stretch(const Scan *s, unsigned q, unsigned end, unsigned *to)
 {
@@ -67,15 +55,27 @@ unsigned next_stretch(const Scan *s, unsigned q, unsigned end, unsigned *to)
     if (q >= s->flag_end)
         return q;
     unsigned blocks = (s->flag_end - s->flag_from) / 64;
-    unsigned k = next_flag(s->flags, (q - s->flag_from) / 64, blocks, true);
+    unsigned k = (q - s->flag_from) / 64;
+    unsigned w = k / 64;
+    unsigned long long set = s->flags[w] & (~0ull << (k % 64));
+    while (set == 0) {
+        if (++w * 64 >= blocks)
+            return s->flag_end < end ? s->flag_end : end;
+        set = s->flags[w];
+    }
+    k = 64 * w + static_cast<unsigned>(__builtin_ctzll(set));
     unsigned start = s->flag_from + 64 * k;
     if (start < q)
         start = q;
     if (start >= end)
         return end;
-    unsigned clear = next_flag(s->flags, k, blocks, false);
-    if (clear < blocks && s->flag_from + 64 * clear < end)
-        *to = s->flag_from + 64 * clear;
+    // The stretch ends at the first clear flag in the word, or with the word;
+    // flags past the last block are clear, and what lies past it is searched.
+    unsigned long long clear = ~s->flags[w] & (~0ull << (k % 64));
+    unsigned stop =
+        clear != 0 ? 64 * w + static_cast<unsigned>(__builtin_ctzll(clear)) : 64 * w + 64;
+    if (stop < blocks && s->flag_from + 64 * stop < end)
+        *to = s->flag_from + 64 * stop;
     return start;
 }
 
@@ -95,19 +95,33 @@ unsigned next_match(Scan *s, unsigned p)
             found = find_skipping(&s->form, s->buf, q, end);
             break;
         }
-        // Match starts in [q, end - len] that the flags do not rule out; candidates
-        // x for the filter's first byte are at start + at.
+        // Match starts in [q, end - len] that the flags do not rule out.
         unsigned to;
         q = next_stretch(s, q, end - len + 1, &to);
         if (q > end - len)
             break;
-        const unsigned char *hit =
-            mem_find_pair(s->buf + q + f->at, to - q + f->pair.gap, &f->pair);
-        if (hit == nullptr) {
-            q = to;
-            continue;
+        unsigned start;
+        if (q >= s->flag_from && q < s->flag_end) {
+            // A flagged block: the places in it where the triple passes.
+            unsigned block = q - (q - s->flag_from) % 64;
+            unsigned long long bits = mem_triple_bits(s->buf + block, &f->triple) >> (q - block);
+            if (bits == 0) {
+                q = block + 64;
+                continue;
+            }
+            start = q + static_cast<unsigned>(__builtin_ctzll(bits));
+            if (start > end - len)
+                break;
+        } else {
+            // Candidates x for the filter's first byte are at start + at.
+            const unsigned char *hit =
+                mem_find_pair(s->buf + q + f->at, to - q + f->pair.gap, &f->pair);
+            if (hit == nullptr) {
+                q = to;
+                continue;
+            }
+            start = index_of(s, hit) - f->at;
         }
-        unsigned start = index_of(s, hit) - f->at;
         unsigned same = matching_bytes(&s->form, s->buf + start);
         if (same == len) {
             found = start;
@@ -272,9 +286,21 @@ void flag_chunk(Scan *s, unsigned from, unsigned to, unsigned len)
     unsigned blocks = (to - from) / 64;
     if (len - from < 64 * blocks + reach)
         blocks = len - from >= reach ? (len - from - reach) / 64 : 0;
-    mem_flag_blocks(s->buf + from, 0, CTRL_Z, ':', t, blocks, s->flags);
     s->flag_from = from;
+    s->flag_end = from;
+    // Where many blocks are flagged, the flags save less than they cost: the
+    // chunks after such a one go without, and now and then one is flagged again.
+    if (s->unflagged_chunks > 0) {
+        s->unflagged_chunks--;
+        return;
+    }
+    mem_flag_blocks(s->buf + from, 0, CTRL_Z, ':', t, blocks, s->flags);
     s->flag_end = from + 64 * blocks;
+    unsigned flagged = 0;
+    for (unsigned w = 0; w * 64 < blocks; w++)
+        flagged += static_cast<unsigned>(__builtin_popcountll(s->flags[w]));
+    if (flagged > blocks / 8)
+        s->unflagged_chunks = UNFLAGGED_RUN;
 }
 
 } // namespace
@@ -297,6 +323,7 @@ Scan *start_block_scan(const char *text)
     s->filter_chosen = false;
     s->misses = 0;
     s->run_start = s->run_end = 0;
+    s->unflagged_chunks = 0;
     s->stopped = false;
     return s;
 }

@@ -26,6 +26,7 @@ struct Scan {
     // pass over them.
     unsigned flag_from, flag_end;
     unsigned long long flags[CHUNK / 64 / 64];
+    unsigned unflagged_chunks; // chunks to go without flags
 
     // The searches run up to region_end. Their last answers: the first match start
     // at or after match_from, the first colon that may begin a piece at or after

@@ -111,3 +111,16 @@ void mem_flag_blocks(const void *p, int x, int y, int z, const ByteTriple *tripl
             }
     }
 }
+
+unsigned long long mem_triple_bits(const void *p, const ByteTriple *triple)
+{
+    const unsigned char *s = static_cast<const unsigned char *>(p);
+    const ByteTriple *t = triple;
+    unsigned long long bits = 0;
+    for (unsigned i = triple_prefix(s, t, &bits); i < 64; i++)
+        if ((s[i + t->at[0]] | t->mask[0]) == t->want[0] &&
+            (s[i + t->at[1]] | t->mask[1]) == t->want[1] &&
+            (s[i + t->at[2]] | t->mask[2]) == t->want[2])
+            bits |= 1ull << i;
+    return bits;
+}

@@ -40,3 +40,7 @@ struct ByteTriple {
 // past the blocks are clear. Reads p[0..64 * blocks + the triple's largest offset).
 void mem_flag_blocks(const void *p, int x, int y, int z, const ByteTriple *triple, unsigned blocks,
                      unsigned long long *flags);
+
+// Bit i is set when the place p + i passes the triple, for the 64 places from p.
+// Reads p[0..64 + the triple's largest offset).
+unsigned long long mem_triple_bits(const void *p, const ByteTriple *triple);

@@ -237,6 +237,41 @@ void flag_sse2(const unsigned char *s, unsigned char x, unsigned char y, unsigne
     }
 }
 
+__attribute__((target("avx2"))) unsigned long long triple_avx2(const unsigned char *s,
+                                                               const ByteTriple *triple)
+{
+    unsigned long long bits = 0;
+    for (unsigned i = 0; i < 64; i += 32) {
+        __m256i h = _mm256_set1_epi8(-1);
+        for (int j = 0; j < 3; j++) {
+            __m256i b =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i + triple->at[j]));
+            __m256i m = _mm256_set1_epi8(static_cast<char>(triple->mask[j]));
+            __m256i w = _mm256_set1_epi8(static_cast<char>(triple->want[j]));
+            h = _mm256_and_si256(h, _mm256_cmpeq_epi8(_mm256_or_si256(b, m), w));
+        }
+        bits |= static_cast<unsigned long long>(static_cast<uint32_t>(_mm256_movemask_epi8(h)))
+                << i;
+    }
+    return bits;
+}
+
+unsigned long long triple_sse2(const unsigned char *s, const ByteTriple *triple)
+{
+    unsigned long long bits = 0;
+    for (unsigned i = 0; i < 64; i += 16) {
+        __m128i h = _mm_set1_epi8(-1);
+        for (int j = 0; j < 3; j++) {
+            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + triple->at[j]));
+            __m128i m = _mm_set1_epi8(static_cast<char>(triple->mask[j]));
+            __m128i w = _mm_set1_epi8(static_cast<char>(triple->want[j]));
+            h = _mm_and_si128(h, _mm_cmpeq_epi8(_mm_or_si128(b, m), w));
+        }
+        bits |= static_cast<unsigned long long>(static_cast<unsigned>(_mm_movemask_epi8(h))) << i;
+    }
+    return bits;
+}
+
 namespace {
 
 // Asked once; 0 until then, 1 without AVX2, 2 with. (The tools run one thread.)
@@ -289,7 +324,18 @@ unsigned flag_prefix(const unsigned char *s, int x, int y, int z, const ByteTrip
     return blocks;
 }
 
+unsigned triple_prefix(const unsigned char *s, const ByteTriple *triple, unsigned long long *bits)
+{
+    *bits = has_avx2() ? triple_avx2(s, triple) : triple_sse2(s, triple);
+    return 64;
+}
+
 #else
+
+unsigned triple_prefix(const unsigned char *, const ByteTriple *, unsigned long long *)
+{
+    return 0;
+}
 
 unsigned flag_prefix(const unsigned char *, int, int, int, const ByteTriple *, unsigned,
                      unsigned long long *)

@@ -56,6 +56,9 @@ unsigned span_prefix(const unsigned char *l, unsigned char c, const unsigned cha
 unsigned flag_prefix(const unsigned char *s, int x, int y, int z, const ByteTriple *triple,
                      unsigned blocks, unsigned long long *flags);
 
+// Sets the bits of mem_triple_bits for the first i of the places, 0 or 64, and returns i.
+unsigned triple_prefix(const unsigned char *s, const ByteTriple *triple, unsigned long long *bits);
+
 // Every x86-64 processor has SSE2; the AVX2 loops, twice as wide, run where the
 // processor has AVX2. Elsewhere the prefixes leave the work to the plain loops.
 #if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
@@ -76,4 +79,6 @@ void flag_avx2(const unsigned char *s, unsigned char x, unsigned char y, unsigne
                const ByteTriple *triple, unsigned blocks, unsigned long long *flags);
 void flag_sse2(const unsigned char *s, unsigned char x, unsigned char y, unsigned char z,
                const ByteTriple *triple, unsigned blocks, unsigned long long *flags);
+unsigned long long triple_avx2(const unsigned char *s, const ByteTriple *triple);
+unsigned long long triple_sse2(const unsigned char *s, const ByteTriple *triple);
 #endif

@@ -92,7 +92,7 @@ TEST(BytesFast, SpanBitsOfBothWidthsAreThoseOfAPlainLoop)
     }
 }
 
-TEST(BytesFast, BlockFlagsOfBothWidthsAndTheHelperAreThoseOfAPlainLoop)
+TEST(BytesFast, BlockFlagsAndTriplePlacesOfBothWidthsAndTheHelpersAreThoseOfAPlainLoop)
 {
     Random r{31};
     for (int round = 0; round < 2000; round++) {
@@ -131,6 +131,22 @@ TEST(BytesFast, BlockFlagsOfBothWidthsAndTheHelperAreThoseOfAPlainLoop)
         mem_flag_blocks(s, x, y, z, &t, blocks, got);
         for (unsigned w = 0; w < words; w++)
             ASSERT_EQ(got[w], want[w]) << "round " << round << ", word " << w;
+        // The places of one block that pass the triple.
+        if (blocks > 0) {
+            unsigned k = r.below(blocks);
+            unsigned long long places = 0;
+            for (unsigned i = 0; i < 64; i++) {
+                bool place = true;
+                for (int j = 0; j < 3; j++)
+                    place = place && (s[64 * k + i + t.at[j]] | t.mask[j]) == t.want[j];
+                places |= static_cast<unsigned long long>(place) << i;
+            }
+            ASSERT_EQ(triple_sse2(s + 64 * k, &t), places) << "SSE2, round " << round;
+            if (__builtin_cpu_supports("avx2")) {
+                ASSERT_EQ(triple_avx2(s + 64 * k, &t), places) << "AVX2, round " << round;
+            }
+            ASSERT_EQ(mem_triple_bits(s + 64 * k, &t), places) << "round " << round;
+        }
     }
 }
 

@@ -45,3 +45,8 @@ inline unsigned flag_prefix(const unsigned char *, int, int, int, const ByteTrip
 {
     return 0;
 }
+
+inline unsigned triple_prefix(const unsigned char *, const ByteTriple *, unsigned long long *)
+{
+    return 0;
+}
