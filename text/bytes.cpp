@@ -98,11 +98,14 @@ void mem_flag_blocks(const void *p, int x, int y, int z, const ByteTriple *tripl
 {
     const unsigned char *s = static_cast<const unsigned char *>(p);
     const ByteTriple *t = triple;
+    unsigned char bx = static_cast<unsigned char>(x);
+    unsigned char by = static_cast<unsigned char>(y);
+    unsigned char bz = static_cast<unsigned char>(z);
     for (unsigned k = flag_prefix(s, x, y, z, t, blocks, flags); k < blocks; k++) {
         if (k % 64 == 0)
             flags[k / 64] = 0;
         for (const unsigned char *b = s + 64 * k; b < s + 64 * k + 64; b++)
-            if (*b == x || *b == y || *b == z ||
+            if (*b == bx || *b == by || *b == bz ||
                 ((b[t->at[0]] | t->mask[0]) == t->want[0] &&
                  (b[t->at[1]] | t->mask[1]) == t->want[1] &&
                  (b[t->at[2]] | t->mask[2]) == t->want[2])) {

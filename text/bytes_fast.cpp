@@ -160,8 +160,8 @@ void span_sse2(const unsigned char *l, unsigned char c, const unsigned char *f,
 }
 
 // Both loops below flag one 64-byte block per step. The list's bytes come from
-// memory once, here: asking for them a few pages ahead keeps the loop from
-// waiting at each page, which the processor does not fetch ahead across.
+// memory once, here: asking for them a page ahead keeps the loop from waiting
+// at each page, which the processor does not fetch ahead across.
 constexpr unsigned FLAG_AHEAD = 4096;
 
 __attribute__((target("avx2"))) void flag_avx2(const unsigned char *s, unsigned char x,
