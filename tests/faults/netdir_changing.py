@@ -7,16 +7,17 @@ status 8. No run may crash.
 
 Record i always holds the same 128 bytes at offset 128 * i, so whatever the writer
 is doing, a read returns either those bytes or fewer of them; any other report
-means that a part of a record was processed. The writer cuts the file only at
-page boundaries: a cut inside a page lets a read that is under way return zeros
-for the part cut off (the system's doing, seen with plain reads as well), while
-the appends, in pieces of random sizes, still end the file inside a record.
+means that a part of a record was processed. The writer cuts the file only to
+nothing: a cut inside a unit of the page cache lets a read that is under way
+return zeros for the part cut off (the system's doing, seen with plain reads as
+well), and such a unit may be larger than a page (Linux keeps files in folios of
+several pages); the appends, in pieces of random sizes, still end the file
+inside a record.
 
 Usage: netdir_changing.py --tabscan PATH [--runs N]
 """
 import argparse
 import collections
-import mmap
 import multiprocessing
 import os
 import random
@@ -47,17 +48,15 @@ def nth_record(i):
 
 
 def writer(path, stop, seed):
-    """Truncates the file at a random page boundary, then appends the records behind
-    it again in chunks of random sizes, so that the file often ends inside a record."""
+    """Truncates the file to nothing, then appends the records again in chunks of
+    random sizes up to a random length, so that the file often ends inside a record."""
     rng = random.Random(seed)
     content = b"".join(nth_record(i) for i in range(RECORDS))
     with open(path, "r+b", buffering=0) as f:
         while not stop.is_set():
-            size = os.fstat(f.fileno()).st_size
-            cut = rng.choice([0, rng.randrange(size // mmap.PAGESIZE + 1)]) * mmap.PAGESIZE
-            os.ftruncate(f.fileno(), cut)
-            target = rng.randrange(cut, len(content) + 1)
-            at = cut
+            os.ftruncate(f.fileno(), 0)
+            target = rng.randrange(len(content) + 1)
+            at = 0
             while at < target and not stop.is_set():
                 n = min(rng.randrange(1, 700), target - at)
                 os.pwrite(f.fileno(), content[at:at + n], at)
