@@ -301,9 +301,12 @@ void flag_chunk(Scan *s, unsigned from, unsigned to, unsigned len)
     }
     mem_flag_blocks(s->buf + from, 0, CTRL_Z, ':', t, blocks, s->flags);
     s->flag_end = from + 64 * blocks;
+    // Counted bit by bit: the compiler's count of bits would call into its
+    // runtime library, which the programs do not otherwise need.
     unsigned flagged = 0;
     for (unsigned w = 0; w * 64 < blocks; w++)
-        flagged += static_cast<unsigned>(__builtin_popcountll(s->flags[w]));
+        for (unsigned long long bits = s->flags[w]; bits != 0; bits &= bits - 1)
+            flagged++;
     if (flagged > blocks / 8)
         s->unflagged_chunks = UNFLAGGED_RUN;
 }
