@@ -1,7 +1,7 @@
 # POSIX build: the programs are ordinary host executables.
 include(GNUInstallDirs)
 
-set(TOOLS_PLATFORM_SOURCES posix.cpp)
+set(TOOLS_PLATFORM_SOURCES posix.cpp view_table.cpp)
 # The C library's byte searches and vector loops; buffers larger than the DOS
 # program can hold in its one segment.
 set(TOOLS_BYTES_PREFIXES bytes_fast.h)

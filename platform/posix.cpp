@@ -1,5 +1,6 @@
 // posix.cpp - the operating system interface on POSIX systems, with DOS paths mapped onto the tree.
 #include "platform.h"
+#include "view_table.h"
 
 #include <dirent.h>
 #include <errno.h>
@@ -207,29 +208,13 @@ unsigned long long sys_mappable_size(int handle)
 
 namespace {
 
-// The views made and not yet unmapped; the scan holds one at a time.
-struct View {
-    const unsigned char *at;
-    unsigned n;
-};
-View views[4];
-
 // Where sys_guarded goes on when a view cannot be read; guarding while it runs.
 sigjmp_buf guard_jump;
 volatile sig_atomic_t guarding = 0;
 
-bool in_a_view(const void *address)
-{
-    const unsigned char *a = static_cast<const unsigned char *>(address);
-    for (const View &v : views)
-        if (v.at != nullptr && a >= v.at && a < v.at + v.n)
-            return true;
-    return false;
-}
-
 void bus_fault(int, siginfo_t *info, void *)
 {
-    if (guarding && in_a_view(info->si_addr)) {
+    if (guarding && view_holds(info->si_addr)) {
         guarding = 0;
         siglongjmp(guard_jump, 1);
     }
@@ -242,27 +227,21 @@ void bus_fault(int, siginfo_t *info, void *)
 
 const unsigned char *sys_map(int handle, unsigned long long offset, unsigned n)
 {
-    View *free_view = nullptr;
-    for (View &v : views)
-        if (v.at == nullptr)
-            free_view = &v;
-    if (free_view == nullptr || n == 0)
+    if (!view_room() || n == 0)
         return nullptr;
     // Without MAP_POPULATE: filling the page table at once measured slower than
     // taking the pages as they are touched (bench/).
     void *p = mmap(nullptr, n, PROT_READ, MAP_SHARED, handle, static_cast<off_t>(offset));
     if (p == MAP_FAILED)
         return nullptr;
-    free_view->at = static_cast<const unsigned char *>(p);
-    free_view->n = n;
-    return free_view->at;
+    const unsigned char *view = static_cast<const unsigned char *>(p);
+    view_add(view, n);
+    return view;
 }
 
 void sys_unmap(const unsigned char *view, unsigned n)
 {
-    for (View &v : views)
-        if (v.at == view)
-            v.at = nullptr;
+    view_remove(view);
     munmap(const_cast<unsigned char *>(view), n);
 }
 

@@ -1,6 +1,7 @@
 // windows.cpp - the operating system interface over the Win32 API (kernel32 only, no C runtime).
 #include "environment.h"
 #include "platform.h"
+#include "view_table.h"
 #include "windows_text.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -181,27 +182,11 @@ unsigned long long sys_mappable_size(int handle)
 
 namespace {
 
-// The views made and not yet unmapped; the scan holds one at a time.
-struct View {
-    const unsigned char *at;
-    unsigned n;
-};
-View views[4];
-
 // Where sys_guarded goes on when a view cannot be read; guarding while it runs.
 // The compiler's own jump, which restores the stack and the frame and needs no
 // C runtime.
 void *guard_jump[5];
 volatile bool guarding = false;
-
-bool in_a_view(ULONG_PTR address)
-{
-    for (const View &v : views)
-        if (v.at != nullptr && address >= reinterpret_cast<ULONG_PTR>(v.at) &&
-            address < reinterpret_cast<ULONG_PTR>(v.at) + v.n)
-            return true;
-    return false;
-}
 
 // Runs first for every exception: a byte of a view that cannot be read while
 // guarding goes back into sys_guarded; anything else goes on to the system.
@@ -214,7 +199,7 @@ LONG WINAPI page_fault(EXCEPTION_POINTERS *e)
                       (r->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && r->NumberParameters >= 2 &&
                        r->ExceptionInformation[0] == 0);
     if (guarding && unreadable && r->NumberParameters >= 2 &&
-        in_a_view(r->ExceptionInformation[1])) {
+        view_holds(reinterpret_cast<const void *>(r->ExceptionInformation[1]))) {
         guarding = false;
         __builtin_longjmp(guard_jump, 1);
     }
@@ -225,11 +210,7 @@ LONG WINAPI page_fault(EXCEPTION_POINTERS *e)
 
 const unsigned char *sys_map(int handle, unsigned long long offset, unsigned n)
 {
-    View *free_view = nullptr;
-    for (View &v : views)
-        if (v.at == nullptr)
-            free_view = &v;
-    if (free_view == nullptr || n == 0)
+    if (!view_room() || n == 0)
         return nullptr;
     HANDLE mapping = CreateFileMappingW(win_handle(handle), nullptr, PAGE_READONLY, 0, 0, nullptr);
     if (mapping == nullptr)
@@ -240,16 +221,14 @@ const unsigned char *sys_map(int handle, unsigned long long offset, unsigned n)
     CloseHandle(mapping);
     if (p == nullptr)
         return nullptr;
-    free_view->at = static_cast<const unsigned char *>(p);
-    free_view->n = n;
-    return free_view->at;
+    const unsigned char *view = static_cast<const unsigned char *>(p);
+    view_add(view, n);
+    return view;
 }
 
 void sys_unmap(const unsigned char *view, unsigned)
 {
-    for (View &v : views)
-        if (v.at == view)
-            v.at = nullptr;
+    view_remove(view);
     UnmapViewOfFile(view);
 }
 
