@@ -94,8 +94,9 @@ def corrupt_copy(src, dst):
         f.write(data)
 
 
-def install_programs(root, programs, unstamped):
-    """C:\\BIN\\<NAME>.COM, and the unstamped and corrupt ones under BIN\\U and BIN\\X."""
+def install_programs(root, programs, unstamped, probe):
+    """C:\\BIN\\<NAME>.COM, and the unstamped and corrupt ones under BIN\\U and BIN\\X;
+    the probe, when there is one, as C:\\BIN\\DOSPROBE.COM."""
     dos = {}
     for tool, path in programs.items():
         name = tool.upper() + ".COM"
@@ -112,6 +113,9 @@ def install_programs(root, programs, unstamped):
         name = tool.upper() + ".COM"
         shutil.copyfile(path, os.path.join(root, "BIN", "U", name))
         dos[(tool, "unstamped")] = "C:\\BIN\\U\\" + name
+    if probe:
+        shutil.copyfile(probe, os.path.join(root, "BIN", "DOSPROBE.COM"))
+        dos[("probe", None)] = "C:\\BIN\\DOSPROBE.COM"
     return dos
 
 
@@ -204,10 +208,7 @@ def main():
     gives = GIVES | ({"read-only-file"} if chattr_works(scratch) else set())
     immutable = []
     try:
-        dos_programs = install_programs(root, programs, unstamped)
-        if opts.probe:
-            shutil.copyfile(opts.probe, os.path.join(root, "BIN", "DOSPROBE.COM"))
-            dos_programs[("probe", None)] = "C:\\BIN\\DOSPROBE.COM"
+        dos_programs = install_programs(root, programs, unstamped, opts.probe)
         selected, skipped = case_files.select(opts.files, "dos", gives, programs, unstamped, opts.only,
                                               lambda case: cannot_give(case, opts.probe))
         runs = [DosRun(case, [(dos_programs[(case.tool, case.program)], case.args)]) for case in selected]

@@ -109,6 +109,21 @@ def outcome_problems(drive, output, made, not_made):
     return problems
 
 
+def run_rows(title, run):
+    """Runs every row with run, which returns its problems; prints each outcome and
+    the counts, and returns the exit status."""
+    failures = 0
+    print(title)
+    for row in ROWS:
+        problems = run(row)
+        print(("FAIL " if problems else "ok   ") + row[0])
+        for p in problems:
+            print("    " + p)
+        failures += bool(problems)
+    print(f"{len(ROWS) - failures} passed, {failures} failed")
+    return 1 if failures else 0
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__)
     ap.add_argument("--linepick", required=True)
@@ -116,17 +131,9 @@ def main():
     dosbox = shutil.which("dosbox")
     if dosbox is None:
         raise SystemExit("dosbox not found: install the dosbox package")
-    failures = 0
-    print("the prompt typed at the DOS console")
     with tempfile.TemporaryDirectory(prefix="dosbox-typed-") as root:
-        for row in ROWS:
-            problems = run_row(row, os.path.abspath(opts.linepick), root, dosbox)
-            print(("FAIL " if problems else "ok   ") + row[0])
-            for p in problems:
-                print("    " + p)
-            failures += bool(problems)
-    print(f"{len(ROWS) - failures} passed, {failures} failed")
-    return 1 if failures else 0
+        return run_rows("the prompt typed at the DOS console",
+                        lambda row: run_row(row, os.path.abspath(opts.linepick), root, dosbox))
 
 
 if __name__ == "__main__":

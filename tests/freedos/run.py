@@ -100,10 +100,7 @@ def main():
     root = os.path.join(scratch, "C")
     os.makedirs(root)
     try:
-        dos_programs = install_programs(root, programs, unstamped)
-        if opts.probe:
-            shutil.copyfile(opts.probe, os.path.join(root, "BIN", "DOSPROBE.COM"))
-            dos_programs[("probe", None)] = "C:\\BIN\\DOSPROBE.COM"
+        dos_programs = install_programs(root, programs, unstamped, opts.probe)
         selected, skipped = case_files.select(opts.files, "dos", GIVES, programs, unstamped, opts.only,
                                               lambda case: cannot_give(case, opts.probe, FREECOM))
         runs = [DosRun(case, [(dos_programs[(case.tool, case.program)], case.args)]) for case in selected]

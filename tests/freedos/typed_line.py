@@ -23,7 +23,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [os.path.join(HERE, "..", "dosbox"), os.path.join(HERE, "..", "e2e")]
 import machine  # noqa: E402
 from batch import FLUSH_COM  # noqa: E402
-from typed_line import LIST, ROWS, keys_program, outcome_problems  # noqa: E402
+from typed_line import LIST, keys_program, outcome_problems, run_rows  # noqa: E402
 
 TIMEOUT = 30
 AUTOEXEC = b"@echo off\r\nC:\r\nset LINEPICK=C:\\LIST.TXT\r\nKEYS\r\n>OUT.TXT LINEPICK\r\n"
@@ -65,17 +65,9 @@ def main():
     ap.add_argument("--linepick", required=True)
     opts = ap.parse_args()
     machine.need_tools()
-    failures = 0
-    print("the prompt typed at the FreeDOS console")
     with tempfile.TemporaryDirectory(prefix="freedos-typed-") as scratch:
-        for row in ROWS:
-            problems = run_row(row, os.path.abspath(opts.linepick), scratch)
-            print(("FAIL " if problems else "ok   ") + row[0])
-            for p in problems:
-                print("    " + p)
-            failures += bool(problems)
-    print(f"{len(ROWS) - failures} passed, {failures} failed")
-    return 1 if failures else 0
+        return run_rows("the prompt typed at the FreeDOS console",
+                        lambda row: run_row(row, os.path.abspath(opts.linepick), scratch))
 
 
 if __name__ == "__main__":
