@@ -16,6 +16,13 @@
 
 namespace {
 
+// A list and the texts to look for in it, named for what the case tries.
+struct ListCase {
+    const char *what;
+    std::string list;
+    std::vector<std::string> texts;
+};
+
 class BlockScanTest : public ScratchTest {
   protected:
     // What the piece reader prints for the list file, read through a buffer of buf_size.
@@ -78,6 +85,13 @@ class BlockScanTest : public ScratchTest {
             ASSERT_TRUE(read_ok);
         }
     }
+    // Every text of every case, as expect_same.
+    void expect_same_cases(const std::vector<ListCase> &cases)
+    {
+        for (const ListCase &c : cases)
+            for (const std::string &text : c.texts)
+                expect_same(c.list, text, c.what);
+    }
     bool read_ok = false;
 };
 
@@ -100,11 +114,7 @@ TEST(BlockScanHandles, TextsWithoutLineEndsUpToAPiece)
 TEST_F(BlockScanTest, TheTrapsOfPiecesAndDosText)
 {
     const std::string z("\0", 1);
-    struct {
-        const char *what;
-        std::string list;
-        std::vector<std::string> texts;
-    } cases[] = {
+    const std::vector<ListCase> cases = {
         {"a match across the piece boundary, and one inside the second piece",
          repeat(246) + "Kraus" + repeat(60) + "\r\n" + repeat(249) + "KRAUS" + repeat(10) + "\r\n",
          {"KRAUS", "X", "SX", "XK"}},
@@ -135,9 +145,7 @@ TEST_F(BlockScanTest, TheTrapsOfPiecesAndDosText)
         {"only Ctrl-Z", "\x1a: header\r\n", {"X"}},
         {"no final line end", "x\r\n: last", {"LAST", "X"}},
     };
-    for (const auto &c : cases)
-        for (const auto &text : c.texts)
-            expect_same(c.list, text, c.what);
+    expect_same_cases(cases);
 }
 
 std::string times(unsigned n, const std::string &s)
@@ -153,11 +161,7 @@ TEST_F(BlockScanTest, TextsThatRepeatThemselves)
     // Texts made of one short part again and again, against lines of the same part
     // that break off or change near their end: the filter lets through nearly every
     // place, and the search goes on a byte at a time.
-    struct {
-        const char *what;
-        std::string list;
-        std::vector<std::string> texts;
-    } cases[] = {
+    const std::vector<ListCase> cases = {
         {"ab again and again, the line ending in aa",
          times(40, times(120, "ab") + "aa\r\n") + times(60, "ab") + "\r\n",
          {times(20, "AB"), times(60, "AB"), "ABA", times(59, "AB") + "A"}},
@@ -175,9 +179,7 @@ TEST_F(BlockScanTest, TextsThatRepeatThemselves)
          times(20, ":" + times(130, "ab") + "\n"),
          {times(64, "AB"), ":ABAB", "B:A"}},
     };
-    for (const auto &c : cases)
-        for (const auto &text : c.texts)
-            expect_same(c.list, text, c.what);
+    expect_same_cases(cases);
 }
 
 TEST_F(BlockScanTest, AFilterChosenAgainWhereTheListChanges)
@@ -305,11 +307,7 @@ TEST_F(BlockScanTest, ALargeListInManyBlocks)
 // pieces one after another, found by bits of the line ends and the filter.
 TEST_F(BlockScanTest, LinesPrintedOneAfterAnother)
 {
-    struct {
-        const char *what;
-        std::string list;
-        std::vector<std::string> texts;
-    } cases[] = {
+    const std::vector<ListCase> cases = {
         {"short CR LF lines, the text at the start, inside and at the end",
          times(300, "Kraus Anna x1234\r\nAnna Kraus x1\r\nx12 kraus\r\n"),
          {"KRAUS", "K", "KR", "X1", "ANNA KRAUS X1", "KRAUS ANNA X1234", "KRAUS ANNA X12345"}},
@@ -344,9 +342,7 @@ TEST_F(BlockScanTest, LinesPrintedOneAfterAnother)
          {times(20, "AB") + "X", times(20, "AB"), "ABX", "BA"}},
         {"the list's last line without a line end", times(100, "e\r\n") + "e", {"E", "EE"}},
     };
-    for (const auto &c : cases)
-        for (const auto &text : c.texts)
-            expect_same(c.list, text, c.what);
+    expect_same_cases(cases);
 }
 
 TEST_F(BlockScanTest, RandomListsNearlyEveryLinePrinted)
