@@ -146,13 +146,16 @@ search_case() {
 # of the lines, a name on none (these with little output, against the floor of the
 # map searched), two letters and a text on every line (much output, against the
 # floor of the map written out).
-high="\$(printf '\\201LLER')"
 long60='ALSO REACHABLE VIA THE FRONT DESK MOBILE NUMBER CHANGES SOON'
-# shape_cases N SHAPE LIST EXTENSION COLON_TEXT TWO_LETTERS EVERY_LINE_TEXT: the kinds
-# of text on one list, case ids numbered from N (shell functions share their
-# variables, so these names are their own).
+# shape_cases N SHAPE LIST EXTENSION COLON_TEXT HIGH_BYTE_TEXT RG_HIGH_BYTE_TEXT
+# TWO_LETTERS EVERY_LINE_TEXT: the kinds of text on one list, case ids numbered from
+# N (shell functions share their variables, so these names are their own).
+# HIGH_BYTE_TEXT begins with a byte above 127 as an octal escape of printf;
+# RG_HIGH_BYTE_TEXT is the same text with that byte as the hex escape rg takes.
 shape_cases() {
-    shape_n=$1 shape=$2 shape_list=$3 extension=$4 colon=$5 two=$6 every=$7
+    shape_n=$1 shape=$2 shape_list=$3 extension=$4 colon=$5 high_escaped=$6 rg_high=$7
+    two=$8 every=$9
+    high="\$(printf '$high_escaped')"
     wc_cmd="wc -l '$shape_list' > out"
     search_floor="$floor memchr '$shape_list' > out"
     write_floor="$floor write '$shape_list' > out"
@@ -161,8 +164,8 @@ shape_cases() {
         "$little" "floor memchr" "$search_floor"
     search_case "${shape_n}2-$shape-colon" "$shape_list" "'$colon'" "$colon" 5 \
         "$little" "floor memchr" "$search_floor"
-    RG_TEXT='(?-u)\x81LLER'
-    search_case "${shape_n}3-$shape-high-byte" "$shape_list" "'\\201LLER'" "$high" 5 \
+    RG_TEXT="(?-u)$rg_high"
+    search_case "${shape_n}3-$shape-high-byte" "$shape_list" "'$high_escaped'" "$high" 5 \
         "$little" "floor memchr" "$search_floor"
     RG_TEXT=
     search_case "${shape_n}4-$shape-60-chars" "$shape_list" "60 characters" "$long60" 5 \
@@ -176,8 +179,14 @@ shape_cases() {
     search_case "${shape_n}8-$shape-every" "$shape_list" "'$every'" "$every" 5 "floor=1.5" \
         "floor write" "$write_floor"
 }
-shape_cases 0 phone "$data/list-large.txt" x0815 ':--- SALES' er 'rm '
-shape_cases 1 wide "$data/wide-large.txt" 'EXT 0815' ':=== SALES' er e
+shape_cases 0 phone "$data/list-large.txt" x0815 ':--- SALES' '\201LLER' '\x81LLER' er 'rm '
+shape_cases 1 wide "$data/wide-large.txt" 'EXT 0815' ':=== SALES' '\224NIG ANNA' '\x94NIG ANNA' \
+    er e
+# A text with a byte above 127 that is in most lines of the wide list: much output.
+RG_TEXT='(?-u)\x81LLER'
+search_case 19-wide-high-byte-most "$data/wide-large.txt" "'\\201LLER'" "\$(printf '\\201LLER')" 5 \
+    "floor=1.5" "floor write" "$floor write '$data/wide-large.txt' > out"
+RG_TEXT=
 # A text that repeats itself on lines that do too: the worst case of a search that
 # checks each place its filter lets through.
 periodic_text=ABABABABABABABABABABABABABABABABABABABABABABABABABABABABABAB

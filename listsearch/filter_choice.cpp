@@ -9,36 +9,71 @@ constexpr unsigned COUNTED_MAX = 8192;
 
 unsigned short byte_count[256];
 
+// Sample places where the text's rarest byte stands as in the text, for the
+// choice of the bytes that go with it: bytes that come together in the list,
+// such as the letters of one word, rule out fewer places than their counts
+// promise, so the others are chosen by how many of these places they rule out.
+constexpr unsigned PLACES_MAX = 64;
+unsigned places[PLACES_MAX];
+
+bool passes(const SearchForm *form, unsigned i, unsigned char b)
+{
+    return (b | form->mask[i]) == form->want[i];
+}
+
+unsigned bytes_matching(const SearchForm *form, unsigned i)
+{
+    unsigned c = byte_count[form->want[i]];
+    if (form->mask[i] != 0)
+        c += byte_count[form->want[i] ^ 0x20];
+    return c;
+}
+
 } // namespace
 
 void choose_filter(Filter *filter, const SearchForm *form, const unsigned char *p, unsigned n)
 {
+    unsigned counted = n < COUNTED_MAX ? n : COUNTED_MAX;
     for (unsigned short &c : byte_count)
         c = 0;
-    for (unsigned i = 0; i < n && i < COUNTED_MAX; i++)
+    for (unsigned i = 0; i < counted; i++)
         byte_count[p[i]]++;
-    // The three text bytes that match fewest, in order; the first in the text among equals.
-    unsigned rank[3] = {NONE, NONE, NONE};
-    unsigned count[3] = {NONE, NONE, NONE};
-    for (unsigned i = 0; i < form->len; i++) {
-        unsigned c = byte_count[form->want[i]];
-        if (form->mask[i] != 0)
-            c += byte_count[form->want[i] ^ 0x20];
-        for (unsigned r = 0; r < 3; r++)
-            if (c < count[r]) {
-                for (unsigned m = 2; m > r; m--) {
-                    rank[m] = rank[m - 1];
-                    count[m] = count[m - 1];
-                }
+    // The text byte that matches fewest, the first in the text among equals;
+    // then the two that leave fewest of its places, fewest bytes among equals.
+    unsigned rank[3] = {0, NONE, NONE};
+    for (unsigned i = 1; i < form->len; i++)
+        if (bytes_matching(form, i) < bytes_matching(form, rank[0]))
+            rank[0] = i;
+    unsigned kept = 0;
+    for (unsigned i = rank[0]; i + form->len - rank[0] <= n && i < counted && kept < PLACES_MAX; i++)
+        if (passes(form, rank[0], p[i]))
+            places[kept++] = i - rank[0];
+    for (unsigned r = 1; r < 3; r++) {
+        unsigned best_left = NONE, best_bytes = NONE;
+        for (unsigned i = 0; i < form->len; i++) {
+            if (i == rank[0] || i == rank[1])
+                continue;
+            unsigned left = 0;
+            for (unsigned k = 0; k < kept; k++)
+                left += passes(form, i, p[places[k] + i]);
+            unsigned bytes = bytes_matching(form, i);
+            if (left < best_left || (left == best_left && bytes < best_bytes)) {
                 rank[r] = i;
-                count[r] = c;
-                break;
+                best_left = left;
+                best_bytes = bytes;
             }
-    }
-    // A text of one or two bytes has them again in the places left.
-    for (unsigned r = 1; r < 3; r++)
-        if (rank[r] == NONE)
+        }
+        // A text of one or two bytes has them again in the places left.
+        if (rank[r] == NONE) {
             rank[r] = rank[r - 1];
+            continue;
+        }
+        unsigned still = 0;
+        for (unsigned k = 0; k < kept; k++)
+            if (passes(form, rank[r], p[places[k] + rank[r]]))
+                places[still++] = places[k];
+        kept = still;
+    }
     unsigned a = rank[0] < rank[1] ? rank[0] : rank[1];
     unsigned b = rank[0] < rank[1] ? rank[1] : rank[0];
     filter->at = a;

@@ -12,8 +12,10 @@ struct Filter {
     ByteTriple triple;
 };
 
-// Chooses the two text bytes that match fewest of the bytes in p[0..n) (at most
-// the first few thousand are counted), the first in the text among equals; both
-// the same byte for a text of one. The triple adds the third of them, or again
-// one of the two for a shorter text.
+// Chooses from the bytes in p[0..n) (at most the first few thousand are
+// counted) the text byte that matches fewest of them, the first in the text
+// among equals, and then one by one the two text bytes that rule out most of the
+// sample places where the first stands as in the text, among equals the one that
+// matches fewest bytes. The pair is the first two; for a text of one byte, or
+// two, the triple has a byte again.
 void choose_filter(Filter *filter, const SearchForm *form, const unsigned char *p, unsigned n);
