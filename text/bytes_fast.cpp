@@ -164,14 +164,16 @@ void span_sse2(const unsigned char *l, unsigned char c, const unsigned char *f,
 // at each page, which the processor does not fetch ahead across.
 constexpr unsigned FLAG_AHEAD = 4096;
 
-__attribute__((target("avx2"))) void flag_avx2(const unsigned char *s, unsigned char x,
-                                               unsigned char y, unsigned char z,
-                                               const ByteTriple *triple, unsigned blocks,
-                                               unsigned long long *flags)
+// Where y and z differ in one bit, as Ctrl-Z and the colon do, one compare finds
+// both: b | bit == y | z holds for b = y and b = z alone.
+template <bool JOINED>
+__attribute__((target("avx2"), always_inline)) inline void
+flag_avx2_loop(const unsigned char *s, unsigned char x, unsigned char y, unsigned char z,
+               const ByteTriple *triple, unsigned blocks, unsigned long long *flags)
 {
     const __m256i vx = _mm256_set1_epi8(static_cast<char>(x));
-    const __m256i vy = _mm256_set1_epi8(static_cast<char>(y));
-    const __m256i vz = _mm256_set1_epi8(static_cast<char>(z));
+    const __m256i vy = _mm256_set1_epi8(static_cast<char>(JOINED ? y | z : y));
+    const __m256i vz = _mm256_set1_epi8(static_cast<char>(JOINED ? y ^ z : z));
     __m256i want[3], mask[3];
     for (int j = 0; j < 3; j++) {
         want[j] = _mm256_set1_epi8(static_cast<char>(triple->want[j]));
@@ -189,9 +191,13 @@ __attribute__((target("avx2"))) void flag_avx2(const unsigned char *s, unsigned 
                     _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i + triple->at[j]));
                 h = _mm256_and_si256(h, _mm256_cmpeq_epi8(_mm256_or_si256(b, mask[j]), want[j]));
             }
-            h = _mm256_or_si256(
-                h, _mm256_or_si256(_mm256_cmpeq_epi8(a, vx), _mm256_cmpeq_epi8(a, vy)));
-            any = _mm256_or_si256(any, _mm256_or_si256(h, _mm256_cmpeq_epi8(a, vz)));
+            h = _mm256_or_si256(h, _mm256_cmpeq_epi8(a, vx));
+            if (JOINED)
+                h = _mm256_or_si256(h, _mm256_cmpeq_epi8(_mm256_or_si256(a, vz), vy));
+            else
+                h = _mm256_or_si256(
+                    h, _mm256_or_si256(_mm256_cmpeq_epi8(a, vy), _mm256_cmpeq_epi8(a, vz)));
+            any = _mm256_or_si256(any, h);
         }
         if (!_mm256_testz_si256(any, any))
             word |= 1ull << (k % 64);
@@ -202,12 +208,27 @@ __attribute__((target("avx2"))) void flag_avx2(const unsigned char *s, unsigned 
     }
 }
 
-void flag_sse2(const unsigned char *s, unsigned char x, unsigned char y, unsigned char z,
-               const ByteTriple *triple, unsigned blocks, unsigned long long *flags)
+__attribute__((target("avx2"))) void flag_avx2(const unsigned char *s, unsigned char x,
+                                               unsigned char y, unsigned char z,
+                                               const ByteTriple *triple, unsigned blocks,
+                                               unsigned long long *flags)
+{
+    if (((y ^ z) & ((y ^ z) - 1)) == 0)
+        flag_avx2_loop<true>(s, x, y, z, triple, blocks, flags);
+    else
+        flag_avx2_loop<false>(s, x, y, z, triple, blocks, flags);
+}
+
+template <bool JOINED>
+__attribute__((always_inline)) inline void flag_sse2_loop(const unsigned char *s, unsigned char x,
+                                                          unsigned char y, unsigned char z,
+                                                          const ByteTriple *triple,
+                                                          unsigned blocks,
+                                                          unsigned long long *flags)
 {
     const __m128i vx = _mm_set1_epi8(static_cast<char>(x));
-    const __m128i vy = _mm_set1_epi8(static_cast<char>(y));
-    const __m128i vz = _mm_set1_epi8(static_cast<char>(z));
+    const __m128i vy = _mm_set1_epi8(static_cast<char>(JOINED ? y | z : y));
+    const __m128i vz = _mm_set1_epi8(static_cast<char>(JOINED ? y ^ z : z));
     __m128i want[3], mask[3];
     for (int j = 0; j < 3; j++) {
         want[j] = _mm_set1_epi8(static_cast<char>(triple->want[j]));
@@ -221,12 +242,15 @@ void flag_sse2(const unsigned char *s, unsigned char x, unsigned char y, unsigne
             __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
             __m128i h = _mm_set1_epi8(-1);
             for (int j = 0; j < 3; j++) {
-                __m128i b =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + triple->at[j]));
+                __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + triple->at[j]));
                 h = _mm_and_si128(h, _mm_cmpeq_epi8(_mm_or_si128(b, mask[j]), want[j]));
             }
-            h = _mm_or_si128(h, _mm_or_si128(_mm_cmpeq_epi8(a, vx), _mm_cmpeq_epi8(a, vy)));
-            any = _mm_or_si128(any, _mm_or_si128(h, _mm_cmpeq_epi8(a, vz)));
+            h = _mm_or_si128(h, _mm_cmpeq_epi8(a, vx));
+            if (JOINED)
+                h = _mm_or_si128(h, _mm_cmpeq_epi8(_mm_or_si128(a, vz), vy));
+            else
+                h = _mm_or_si128(h, _mm_or_si128(_mm_cmpeq_epi8(a, vy), _mm_cmpeq_epi8(a, vz)));
+            any = _mm_or_si128(any, h);
         }
         if (_mm_movemask_epi8(any) != 0)
             word |= 1ull << (k % 64);
@@ -235,6 +259,15 @@ void flag_sse2(const unsigned char *s, unsigned char x, unsigned char y, unsigne
             word = 0;
         }
     }
+}
+
+void flag_sse2(const unsigned char *s, unsigned char x, unsigned char y, unsigned char z,
+               const ByteTriple *triple, unsigned blocks, unsigned long long *flags)
+{
+    if (((y ^ z) & ((y ^ z) - 1)) == 0)
+        flag_sse2_loop<true>(s, x, y, z, triple, blocks, flags);
+    else
+        flag_sse2_loop<false>(s, x, y, z, triple, blocks, flags);
 }
 
 __attribute__((target("avx2"))) unsigned long long triple_avx2(const unsigned char *s,
