@@ -45,7 +45,8 @@ void choose_filter(Filter *filter, const SearchForm *form, const unsigned char *
         if (bytes_matching(form, i) < bytes_matching(form, rank[0]))
             rank[0] = i;
     unsigned kept = 0;
-    for (unsigned i = rank[0]; i + form->len - rank[0] <= n && i < counted && kept < PLACES_MAX; i++)
+    for (unsigned i = rank[0]; i + form->len - rank[0] <= n && i < counted && kept < PLACES_MAX;
+         i++)
         if (passes(form, rank[0], p[i]))
             places[kept++] = i - rank[0];
     for (unsigned r = 1; r < 3; r++) {

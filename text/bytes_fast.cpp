@@ -220,11 +220,9 @@ __attribute__((target("avx2"))) void flag_avx2(const unsigned char *s, unsigned 
 }
 
 template <bool JOINED>
-__attribute__((always_inline)) inline void flag_sse2_loop(const unsigned char *s, unsigned char x,
-                                                          unsigned char y, unsigned char z,
-                                                          const ByteTriple *triple,
-                                                          unsigned blocks,
-                                                          unsigned long long *flags)
+__attribute__((always_inline)) inline void
+flag_sse2_loop(const unsigned char *s, unsigned char x, unsigned char y, unsigned char z,
+               const ByteTriple *triple, unsigned blocks, unsigned long long *flags)
 {
     const __m128i vx = _mm_set1_epi8(static_cast<char>(x));
     const __m128i vy = _mm_set1_epi8(static_cast<char>(JOINED ? y | z : y));
@@ -242,7 +240,8 @@ __attribute__((always_inline)) inline void flag_sse2_loop(const unsigned char *s
             __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
             __m128i h = _mm_set1_epi8(-1);
             for (int j = 0; j < 3; j++) {
-                __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + triple->at[j]));
+                __m128i b =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + triple->at[j]));
                 h = _mm_and_si128(h, _mm_cmpeq_epi8(_mm_or_si128(b, mask[j]), want[j]));
             }
             h = _mm_or_si128(h, _mm_cmpeq_epi8(a, vx));
