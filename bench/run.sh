@@ -58,8 +58,24 @@ make_list list 100000 "$data/list-100k.txt"
 netdir=$data/MHS/MAIL/PUBLIC/NETDIR.TAB
 [ "$(stat -c %s "$netdir" 2>/dev/null || echo 0)" -eq 128000000 ] ||
     "$build/make_data" netdir 1000000 "$netdir"
-# Read them all once, so that every run finds them in the page cache.
+# Every run must find the input in the page cache, and in the same form: a file
+# just written sits there in pages of 4 KiB, one read back from the disk in the
+# large folios of readahead, and mapping the second costs the kernel a small part
+# of what the first costs (the floor of the telephone list: about 150 against 60
+# ms here). So each file is written out, dropped from the cache and read back.
+python3 -c '
+import os, sys
+for name in sys.argv[1:]:
+    fd = os.open(name, os.O_RDONLY)
+    os.fsync(fd)
+    os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+    os.close(fd)
+' "$data"/list-*.txt "$data"/wide-*.txt "$data/periodic.txt" "$netdir"
 cat "$data"/list-*.txt "$data"/wide-*.txt "$data/periodic.txt" "$netdir" >/dev/null
+# The page cache held in large folios, shown with the results (empty where the
+# kernel does not tell).
+file_huge_mib() { awk '/^FileHugePages:/ { print int($2 / 1024) }' /proc/meminfo; }
+huge_at_start=$(file_huge_mib)
 
 cd "$data/work"
 
@@ -199,6 +215,7 @@ case_run 41-tabscan "NETDIR.TAB, 1,000,000 records" 10 "cat=1.5" \
 
 {
     echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(grep -m 1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')"
+    echo "page cache in large folios: ${huge_at_start:-?} MiB at the start, $(file_huge_mib) MiB at the end"
     for f in list-large.txt wide-large.txt periodic.txt; do
         echo "$f: $(stat -c %s "$data/$f") bytes, $(wc -l <"$data/$f") lines"
     done

@@ -285,9 +285,13 @@ unsigned check_bytes(Scan *s, unsigned from, unsigned to)
 // looks for or a place where a match may start; the view's bytes end at len.
 void flag_chunk(Scan *s, unsigned from, unsigned to, unsigned len)
 {
-    const ByteTriple *t = &s->filter.triple;
-    unsigned reach = t->at[0] > t->at[1] ? t->at[0] : t->at[1];
-    reach = reach > t->at[2] ? reach : t->at[2];
+    // A match of a text that begins with a colon starts at a colon, which is
+    // flagged anyway: its places need no look.
+    bool colon_led = s->form.want[0] == ':' && s->form.mask[0] == 0;
+    const ByteTriple *t = colon_led ? nullptr : &s->filter.triple;
+    unsigned reach = 0;
+    for (unsigned j = 0; j < 3 && t != nullptr; j++)
+        reach = reach > t->at[j] ? reach : t->at[j];
     unsigned blocks = (to - from) / 64;
     if (len - from < 64 * blocks + reach)
         blocks = len - from >= reach ? (len - from - reach) / 64 : 0;

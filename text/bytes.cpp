@@ -106,7 +106,7 @@ void mem_flag_blocks(const void *p, int x, int y, int z, const ByteTriple *tripl
             flags[k / 64] = 0;
         for (const unsigned char *b = s + 64 * k; b < s + 64 * k + 64; b++)
             if (*b == bx || *b == by || *b == bz ||
-                ((b[t->at[0]] | t->mask[0]) == t->want[0] &&
+                (t != nullptr && (b[t->at[0]] | t->mask[0]) == t->want[0] &&
                  (b[t->at[1]] | t->mask[1]) == t->want[1] &&
                  (b[t->at[2]] | t->mask[2]) == t->want[2])) {
                 flags[k / 64] |= 1ull << (k % 64);

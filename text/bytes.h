@@ -36,8 +36,9 @@ struct ByteTriple {
 };
 
 // Bit k % 64 of flags[k / 64] is set when the 64 places p[64 * k..64 * k + 64) hold
-// a byte x, y or z or a place that passes the triple; the bits of the last word
-// past the blocks are clear. Reads p[0..64 * blocks + the triple's largest offset).
+// a byte x, y or z or a place that passes the triple, if there is one (triple
+// not null); the bits of the last word past the blocks are clear. Reads
+// p[0..64 * blocks + the triple's largest offset).
 void mem_flag_blocks(const void *p, int x, int y, int z, const ByteTriple *triple, unsigned blocks,
                      unsigned long long *flags);
 

@@ -166,7 +166,7 @@ constexpr unsigned FLAG_AHEAD = 4096;
 
 // Where y and z differ in one bit, as Ctrl-Z and the colon do, one compare finds
 // both: b | bit == y | z holds for b = y and b = z alone.
-template <bool JOINED>
+template <bool JOINED, bool TRIPLE>
 __attribute__((target("avx2"), always_inline)) inline void
 flag_avx2_loop(const unsigned char *s, unsigned char x, unsigned char y, unsigned char z,
                const ByteTriple *triple, unsigned blocks, unsigned long long *flags)
@@ -175,7 +175,7 @@ flag_avx2_loop(const unsigned char *s, unsigned char x, unsigned char y, unsigne
     const __m256i vy = _mm256_set1_epi8(static_cast<char>(JOINED ? y | z : y));
     const __m256i vz = _mm256_set1_epi8(static_cast<char>(JOINED ? y ^ z : z));
     __m256i want[3], mask[3];
-    for (int j = 0; j < 3; j++) {
+    for (int j = 0; j < 3 && TRIPLE; j++) {
         want[j] = _mm256_set1_epi8(static_cast<char>(triple->want[j]));
         mask[j] = _mm256_set1_epi8(static_cast<char>(triple->mask[j]));
     }
@@ -185,11 +185,15 @@ flag_avx2_loop(const unsigned char *s, unsigned char x, unsigned char y, unsigne
         __m256i any = _mm256_setzero_si256();
         for (unsigned i = 0; i < 64; i += 32) {
             __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i));
-            __m256i h = _mm256_set1_epi8(-1);
-            for (int j = 0; j < 3; j++) {
-                __m256i b =
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i + triple->at[j]));
-                h = _mm256_and_si256(h, _mm256_cmpeq_epi8(_mm256_or_si256(b, mask[j]), want[j]));
+            __m256i h = _mm256_setzero_si256();
+            if (TRIPLE) {
+                h = _mm256_set1_epi8(-1);
+                for (int j = 0; j < 3; j++) {
+                    __m256i b = _mm256_loadu_si256(
+                        reinterpret_cast<const __m256i *>(s + i + triple->at[j]));
+                    h = _mm256_and_si256(h,
+                                         _mm256_cmpeq_epi8(_mm256_or_si256(b, mask[j]), want[j]));
+                }
             }
             h = _mm256_or_si256(h, _mm256_cmpeq_epi8(a, vx));
             if (JOINED)
@@ -213,13 +217,18 @@ __attribute__((target("avx2"))) void flag_avx2(const unsigned char *s, unsigned 
                                                const ByteTriple *triple, unsigned blocks,
                                                unsigned long long *flags)
 {
-    if (((y ^ z) & ((y ^ z) - 1)) == 0)
-        flag_avx2_loop<true>(s, x, y, z, triple, blocks, flags);
+    bool joined = ((y ^ z) & ((y ^ z) - 1)) == 0;
+    if (triple == nullptr && joined)
+        flag_avx2_loop<true, false>(s, x, y, z, triple, blocks, flags);
+    else if (triple == nullptr)
+        flag_avx2_loop<false, false>(s, x, y, z, triple, blocks, flags);
+    else if (joined)
+        flag_avx2_loop<true, true>(s, x, y, z, triple, blocks, flags);
     else
-        flag_avx2_loop<false>(s, x, y, z, triple, blocks, flags);
+        flag_avx2_loop<false, true>(s, x, y, z, triple, blocks, flags);
 }
 
-template <bool JOINED>
+template <bool JOINED, bool TRIPLE>
 __attribute__((always_inline)) inline void
 flag_sse2_loop(const unsigned char *s, unsigned char x, unsigned char y, unsigned char z,
                const ByteTriple *triple, unsigned blocks, unsigned long long *flags)
@@ -228,7 +237,7 @@ flag_sse2_loop(const unsigned char *s, unsigned char x, unsigned char y, unsigne
     const __m128i vy = _mm_set1_epi8(static_cast<char>(JOINED ? y | z : y));
     const __m128i vz = _mm_set1_epi8(static_cast<char>(JOINED ? y ^ z : z));
     __m128i want[3], mask[3];
-    for (int j = 0; j < 3; j++) {
+    for (int j = 0; j < 3 && TRIPLE; j++) {
         want[j] = _mm_set1_epi8(static_cast<char>(triple->want[j]));
         mask[j] = _mm_set1_epi8(static_cast<char>(triple->mask[j]));
     }
@@ -238,11 +247,14 @@ flag_sse2_loop(const unsigned char *s, unsigned char x, unsigned char y, unsigne
         __m128i any = _mm_setzero_si128();
         for (unsigned i = 0; i < 64; i += 16) {
             __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-            __m128i h = _mm_set1_epi8(-1);
-            for (int j = 0; j < 3; j++) {
-                __m128i b =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + triple->at[j]));
-                h = _mm_and_si128(h, _mm_cmpeq_epi8(_mm_or_si128(b, mask[j]), want[j]));
+            __m128i h = _mm_setzero_si128();
+            if (TRIPLE) {
+                h = _mm_set1_epi8(-1);
+                for (int j = 0; j < 3; j++) {
+                    __m128i b =
+                        _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + triple->at[j]));
+                    h = _mm_and_si128(h, _mm_cmpeq_epi8(_mm_or_si128(b, mask[j]), want[j]));
+                }
             }
             h = _mm_or_si128(h, _mm_cmpeq_epi8(a, vx));
             if (JOINED)
@@ -263,10 +275,15 @@ flag_sse2_loop(const unsigned char *s, unsigned char x, unsigned char y, unsigne
 void flag_sse2(const unsigned char *s, unsigned char x, unsigned char y, unsigned char z,
                const ByteTriple *triple, unsigned blocks, unsigned long long *flags)
 {
-    if (((y ^ z) & ((y ^ z) - 1)) == 0)
-        flag_sse2_loop<true>(s, x, y, z, triple, blocks, flags);
+    bool joined = ((y ^ z) & ((y ^ z) - 1)) == 0;
+    if (triple == nullptr && joined)
+        flag_sse2_loop<true, false>(s, x, y, z, triple, blocks, flags);
+    else if (triple == nullptr)
+        flag_sse2_loop<false, false>(s, x, y, z, triple, blocks, flags);
+    else if (joined)
+        flag_sse2_loop<true, true>(s, x, y, z, triple, blocks, flags);
     else
-        flag_sse2_loop<false>(s, x, y, z, triple, blocks, flags);
+        flag_sse2_loop<false, true>(s, x, y, z, triple, blocks, flags);
 }
 
 __attribute__((target("avx2"))) unsigned long long triple_avx2(const unsigned char *s,

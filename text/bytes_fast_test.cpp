@@ -109,26 +109,32 @@ TEST(BytesFast, BlockFlagsAndTriplePlacesOfBothWidthsAndTheHelpersAreThoseOfAPla
         std::vector<unsigned char> bytes = some_bytes(&r, 64 * blocks + reach);
         const unsigned char *s = bytes.data();
         unsigned char x = 0, y = 26, z = static_cast<unsigned char>(r.below(2) ? ':' : r.next());
+        // Few of the flag bytes, so that blocks without them are flagged by places alone.
+        for (auto &b : bytes)
+            if ((b == x || b == y || b == z) && r.below(32) != 0)
+                b = 'a';
+        // Without a triple, only the bytes flag.
+        const ByteTriple *flag_triple = r.below(4) == 0 ? nullptr : &t;
         unsigned long long want[3] = {};
         for (unsigned k = 0; k < blocks; k++)
             for (unsigned i = 64 * k; i < 64 * k + 64; i++) {
                 bool place = true;
                 for (int j = 0; j < 3; j++)
                     place = place && (s[i + t.at[j]] | t.mask[j]) == t.want[j];
-                if (place || s[i] == x || s[i] == y || s[i] == z)
+                if ((place && flag_triple != nullptr) || s[i] == x || s[i] == y || s[i] == z)
                     want[k / 64] |= 1ull << (k % 64);
             }
         unsigned words = (blocks + 63) / 64;
         unsigned long long got[3];
-        flag_sse2(s, x, y, z, &t, blocks, got);
+        flag_sse2(s, x, y, z, flag_triple, blocks, got);
         for (unsigned w = 0; w < words; w++)
             ASSERT_EQ(got[w], want[w]) << "SSE2, round " << round << ", word " << w;
         if (__builtin_cpu_supports("avx2")) {
-            flag_avx2(s, x, y, z, &t, blocks, got);
+            flag_avx2(s, x, y, z, flag_triple, blocks, got);
             for (unsigned w = 0; w < words; w++)
                 ASSERT_EQ(got[w], want[w]) << "AVX2, round " << round << ", word " << w;
         }
-        mem_flag_blocks(s, x, y, z, &t, blocks, got);
+        mem_flag_blocks(s, x, y, z, flag_triple, blocks, got);
         for (unsigned w = 0; w < words; w++)
             ASSERT_EQ(got[w], want[w]) << "round " << round << ", word " << w;
         // The places of one block that pass the triple.

@@ -87,10 +87,16 @@ TEST(BytesPlain, BitsAndFlagsAreThoseOfTheirDefinitions)
         std::vector<unsigned char> bytes = some_bytes(&r, 64 * blocks + reach);
         const unsigned char *s = bytes.data();
         unsigned char c = static_cast<unsigned char>(r.below(2) ? ':' : r.next());
+        // Few of the flag bytes, so that blocks without them are flagged by places alone.
+        for (auto &b : bytes)
+            if ((b == 0 || b == 26 || b == c) && r.below(32) != 0)
+                b = 'a';
 
         std::vector<unsigned long long> c_bits(blocks), pair_bits(blocks), flags(3, ~0ull);
         mem_span_bits(s, c, s, &pair, blocks, c_bits.data(), pair_bits.data());
-        mem_flag_blocks(s, 0, 26, c, &t, blocks, flags.data());
+        // Without a triple, only the bytes flag.
+        bool no_triple = r.below(4) == 0;
+        mem_flag_blocks(s, 0, 26, c, no_triple ? nullptr : &t, blocks, flags.data());
         unsigned long long want_flags[3] = {};
         for (unsigned k = 0; k < blocks; k++) {
             unsigned long long want_c = 0, want_pair = 0, want_triple = 0;
@@ -105,7 +111,7 @@ TEST(BytesPlain, BitsAndFlagsAreThoseOfTheirDefinitions)
                                                     passes(p[pair.gap], pair.want2, pair.mask2))
                     << i;
                 want_triple |= static_cast<unsigned long long>(place) << i;
-                if (place || *p == 0 || *p == 26 || *p == c)
+                if ((place && !no_triple) || *p == 0 || *p == 26 || *p == c)
                     want_flags[k / 64] |= 1ull << (k % 64);
             }
             ASSERT_EQ(c_bits[k], want_c) << "round " << round << ", word " << k;
