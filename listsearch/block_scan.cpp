@@ -13,12 +13,12 @@
 // its own raw bytes, except that an LF without a CR before it is printed as CR LF.
 //
 // One pass over each chunk of the view flags its 64-byte blocks that hold a zero
-// byte, a Ctrl-Z or a colon, or a place where the text's three rarest bytes
-// stand as in the text; the searches after it look at the flagged blocks alone,
-// so that a list with few finds is read once. Where many blocks are flagged the
-// chunks go without for a while. Outside the flagged blocks matches are found by
-// a filter on two bytes of the text (filter_choice.h), both filters chosen again
-// where they let through many places that are no match. A text that
+// byte, a Ctrl-Z or a colon, or a place where three bytes of the text
+// (filter_choice.h) stand as in the text; the searches after it look at the
+// flagged blocks alone, so that a list with few finds is read once. Where many
+// blocks are flagged the chunks go without for a while. Outside the flagged
+// blocks matches are found by a filter on two of those bytes, both filters
+// chosen again where they let through many places that are no match. A text that
 // repeats itself can make the check behind the filter cost the text's length at
 // each place; once the checks cost more than a few times the bytes passed, the
 // search goes on from the text's end (skip_search.h). Where line after line is

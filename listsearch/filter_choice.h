@@ -7,8 +7,8 @@
 struct Filter {
     BytePair pair; // a place passes when both bytes do (bytes.h)
     unsigned at;   // text offset of the pair's first byte
-    // The pair's bytes and the next rarest, at their text offsets: what flags
-    // the blocks that may hold a match start (bytes.h).
+    // The pair's bytes and a third, at their text offsets: what flags the
+    // blocks that may hold a match start (bytes.h).
     ByteTriple triple;
 };
 
