@@ -285,13 +285,11 @@ unsigned check_bytes(Scan *s, unsigned from, unsigned to)
 // looks for or a place where a match may start; the view's bytes end at len.
 void flag_chunk(Scan *s, unsigned from, unsigned to, unsigned len)
 {
-    // A match of a text that begins with a colon starts at a colon, which is
-    // flagged anyway: its places need no look.
-    bool colon_led = s->form.want[0] == ':' && s->form.mask[0] == 0;
-    const ByteTriple *t = colon_led ? nullptr : &s->filter.triple;
-    unsigned reach = 0;
-    for (unsigned j = 0; j < 3 && t != nullptr; j++)
-        reach = reach > t->at[j] ? reach : t->at[j];
+    // The searches take the places in flagged blocks from the triple, which
+    // reads reach bytes past them, also where the pass does not use it.
+    const ByteTriple *t = &s->filter.triple;
+    unsigned reach = t->at[0] > t->at[1] ? t->at[0] : t->at[1];
+    reach = reach > t->at[2] ? reach : t->at[2];
     unsigned blocks = (to - from) / 64;
     if (len - from < 64 * blocks + reach)
         blocks = len - from >= reach ? (len - from - reach) / 64 : 0;
@@ -303,7 +301,10 @@ void flag_chunk(Scan *s, unsigned from, unsigned to, unsigned len)
         s->unflagged_chunks--;
         return;
     }
-    mem_flag_blocks(s->buf + from, 0, CTRL_Z, ':', t, blocks, s->flags);
+    // A match of a text that begins with a colon starts at a colon, which is
+    // flagged anyway: its places need no look.
+    bool colon_led = s->form.want[0] == ':' && s->form.mask[0] == 0;
+    mem_flag_blocks(s->buf + from, 0, CTRL_Z, ':', colon_led ? nullptr : t, blocks, s->flags);
     s->flag_end = from + 64 * blocks;
     // Counted bit by bit: the compiler's count of bits would call into its
     // runtime library, which the programs do not otherwise need.
