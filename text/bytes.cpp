@@ -93,6 +93,17 @@ void mem_span_bits(const void *lines, int c, const void *firsts, const BytePair 
     }
 }
 
+namespace {
+
+bool triple_passes(const unsigned char *place, const ByteTriple *t)
+{
+    return (place[t->at[0]] | t->mask[0]) == t->want[0] &&
+           (place[t->at[1]] | t->mask[1]) == t->want[1] &&
+           (place[t->at[2]] | t->mask[2]) == t->want[2];
+}
+
+} // namespace
+
 void mem_flag_blocks(const void *p, int x, int y, int z, const ByteTriple *triple, unsigned blocks,
                      unsigned long long *flags)
 {
@@ -105,10 +116,7 @@ void mem_flag_blocks(const void *p, int x, int y, int z, const ByteTriple *tripl
         if (k % 64 == 0)
             flags[k / 64] = 0;
         for (const unsigned char *b = s + 64 * k; b < s + 64 * k + 64; b++)
-            if (*b == bx || *b == by || *b == bz ||
-                (t != nullptr && (b[t->at[0]] | t->mask[0]) == t->want[0] &&
-                 (b[t->at[1]] | t->mask[1]) == t->want[1] &&
-                 (b[t->at[2]] | t->mask[2]) == t->want[2])) {
+            if (*b == bx || *b == by || *b == bz || (t != nullptr && triple_passes(b, t))) {
                 flags[k / 64] |= 1ull << (k % 64);
                 break;
             }
@@ -121,9 +129,7 @@ unsigned long long mem_triple_bits(const void *p, const ByteTriple *triple)
     const ByteTriple *t = triple;
     unsigned long long bits = 0;
     for (unsigned i = triple_prefix(s, t, &bits); i < 64; i++)
-        if ((s[i + t->at[0]] | t->mask[0]) == t->want[0] &&
-            (s[i + t->at[1]] | t->mask[1]) == t->want[1] &&
-            (s[i + t->at[2]] | t->mask[2]) == t->want[2])
+        if (triple_passes(s + i, t))
             bits |= 1ull << i;
     return bits;
 }

@@ -164,16 +164,40 @@ void span_sse2(const unsigned char *l, unsigned char c, const unsigned char *f,
 // at each page, which the processor does not fetch ahead across.
 constexpr unsigned FLAG_AHEAD = 4096;
 
-// Where y and z differ in one bit, as Ctrl-Z and the colon do, one compare finds
-// both: b | bit == y | z holds for b = y and b = z alone.
-template <bool JOINED, bool TRIPLE>
+// The places p[0..32) that pass the triple, whose bytes are want and mask.
+__attribute__((target("avx2"), always_inline)) inline __m256i
+triple_places_avx2(const unsigned char *p, const ByteTriple *triple, const __m256i *want,
+                   const __m256i *mask)
+{
+    __m256i h = _mm256_set1_epi8(-1);
+    for (int j = 0; j < 3; j++) {
+        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + triple->at[j]));
+        h = _mm256_and_si256(h, _mm256_cmpeq_epi8(_mm256_or_si256(b, mask[j]), want[j]));
+    }
+    return h;
+}
+
+__attribute__((always_inline)) inline __m128i triple_places_sse2(const unsigned char *p,
+                                                                 const ByteTriple *triple,
+                                                                 const __m128i *want,
+                                                                 const __m128i *mask)
+{
+    __m128i h = _mm_set1_epi8(-1);
+    for (int j = 0; j < 3; j++) {
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + triple->at[j]));
+        h = _mm_and_si128(h, _mm_cmpeq_epi8(_mm_or_si128(b, mask[j]), want[j]));
+    }
+    return h;
+}
+
+template <bool TRIPLE>
 __attribute__((target("avx2"), always_inline)) inline void
 flag_avx2_loop(const unsigned char *s, unsigned char x, unsigned char y, unsigned char z,
                const ByteTriple *triple, unsigned blocks, unsigned long long *flags)
 {
     const __m256i vx = _mm256_set1_epi8(static_cast<char>(x));
-    const __m256i vy = _mm256_set1_epi8(static_cast<char>(JOINED ? y | z : y));
-    const __m256i vz = _mm256_set1_epi8(static_cast<char>(JOINED ? y ^ z : z));
+    const __m256i vy = _mm256_set1_epi8(static_cast<char>(y));
+    const __m256i vz = _mm256_set1_epi8(static_cast<char>(z));
     __m256i want[3], mask[3];
     for (int j = 0; j < 3 && TRIPLE; j++) {
         want[j] = _mm256_set1_epi8(static_cast<char>(triple->want[j]));
@@ -185,22 +209,10 @@ flag_avx2_loop(const unsigned char *s, unsigned char x, unsigned char y, unsigne
         __m256i any = _mm256_setzero_si256();
         for (unsigned i = 0; i < 64; i += 32) {
             __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i));
-            __m256i h = _mm256_setzero_si256();
-            if (TRIPLE) {
-                h = _mm256_set1_epi8(-1);
-                for (int j = 0; j < 3; j++) {
-                    __m256i b = _mm256_loadu_si256(
-                        reinterpret_cast<const __m256i *>(s + i + triple->at[j]));
-                    h = _mm256_and_si256(h,
-                                         _mm256_cmpeq_epi8(_mm256_or_si256(b, mask[j]), want[j]));
-                }
-            }
-            h = _mm256_or_si256(h, _mm256_cmpeq_epi8(a, vx));
-            if (JOINED)
-                h = _mm256_or_si256(h, _mm256_cmpeq_epi8(_mm256_or_si256(a, vz), vy));
-            else
-                h = _mm256_or_si256(
-                    h, _mm256_or_si256(_mm256_cmpeq_epi8(a, vy), _mm256_cmpeq_epi8(a, vz)));
+            __m256i h = _mm256_or_si256(_mm256_cmpeq_epi8(a, vx), _mm256_cmpeq_epi8(a, vy));
+            h = _mm256_or_si256(h, _mm256_cmpeq_epi8(a, vz));
+            if (TRIPLE)
+                h = _mm256_or_si256(h, triple_places_avx2(s + i, triple, want, mask));
             any = _mm256_or_si256(any, h);
         }
         if (!_mm256_testz_si256(any, any))
@@ -217,25 +229,20 @@ __attribute__((target("avx2"))) void flag_avx2(const unsigned char *s, unsigned 
                                                const ByteTriple *triple, unsigned blocks,
                                                unsigned long long *flags)
 {
-    bool joined = ((y ^ z) & ((y ^ z) - 1)) == 0;
-    if (triple == nullptr && joined)
-        flag_avx2_loop<true, false>(s, x, y, z, triple, blocks, flags);
-    else if (triple == nullptr)
-        flag_avx2_loop<false, false>(s, x, y, z, triple, blocks, flags);
-    else if (joined)
-        flag_avx2_loop<true, true>(s, x, y, z, triple, blocks, flags);
+    if (triple != nullptr)
+        flag_avx2_loop<true>(s, x, y, z, triple, blocks, flags);
     else
-        flag_avx2_loop<false, true>(s, x, y, z, triple, blocks, flags);
+        flag_avx2_loop<false>(s, x, y, z, triple, blocks, flags);
 }
 
-template <bool JOINED, bool TRIPLE>
+template <bool TRIPLE>
 __attribute__((always_inline)) inline void
 flag_sse2_loop(const unsigned char *s, unsigned char x, unsigned char y, unsigned char z,
                const ByteTriple *triple, unsigned blocks, unsigned long long *flags)
 {
     const __m128i vx = _mm_set1_epi8(static_cast<char>(x));
-    const __m128i vy = _mm_set1_epi8(static_cast<char>(JOINED ? y | z : y));
-    const __m128i vz = _mm_set1_epi8(static_cast<char>(JOINED ? y ^ z : z));
+    const __m128i vy = _mm_set1_epi8(static_cast<char>(y));
+    const __m128i vz = _mm_set1_epi8(static_cast<char>(z));
     __m128i want[3], mask[3];
     for (int j = 0; j < 3 && TRIPLE; j++) {
         want[j] = _mm_set1_epi8(static_cast<char>(triple->want[j]));
@@ -247,20 +254,10 @@ flag_sse2_loop(const unsigned char *s, unsigned char x, unsigned char y, unsigne
         __m128i any = _mm_setzero_si128();
         for (unsigned i = 0; i < 64; i += 16) {
             __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-            __m128i h = _mm_setzero_si128();
-            if (TRIPLE) {
-                h = _mm_set1_epi8(-1);
-                for (int j = 0; j < 3; j++) {
-                    __m128i b =
-                        _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + triple->at[j]));
-                    h = _mm_and_si128(h, _mm_cmpeq_epi8(_mm_or_si128(b, mask[j]), want[j]));
-                }
-            }
-            h = _mm_or_si128(h, _mm_cmpeq_epi8(a, vx));
-            if (JOINED)
-                h = _mm_or_si128(h, _mm_cmpeq_epi8(_mm_or_si128(a, vz), vy));
-            else
-                h = _mm_or_si128(h, _mm_or_si128(_mm_cmpeq_epi8(a, vy), _mm_cmpeq_epi8(a, vz)));
+            __m128i h = _mm_or_si128(_mm_cmpeq_epi8(a, vx), _mm_cmpeq_epi8(a, vy));
+            h = _mm_or_si128(h, _mm_cmpeq_epi8(a, vz));
+            if (TRIPLE)
+                h = _mm_or_si128(h, triple_places_sse2(s + i, triple, want, mask));
             any = _mm_or_si128(any, h);
         }
         if (_mm_movemask_epi8(any) != 0)
@@ -275,30 +272,23 @@ flag_sse2_loop(const unsigned char *s, unsigned char x, unsigned char y, unsigne
 void flag_sse2(const unsigned char *s, unsigned char x, unsigned char y, unsigned char z,
                const ByteTriple *triple, unsigned blocks, unsigned long long *flags)
 {
-    bool joined = ((y ^ z) & ((y ^ z) - 1)) == 0;
-    if (triple == nullptr && joined)
-        flag_sse2_loop<true, false>(s, x, y, z, triple, blocks, flags);
-    else if (triple == nullptr)
-        flag_sse2_loop<false, false>(s, x, y, z, triple, blocks, flags);
-    else if (joined)
-        flag_sse2_loop<true, true>(s, x, y, z, triple, blocks, flags);
+    if (triple != nullptr)
+        flag_sse2_loop<true>(s, x, y, z, triple, blocks, flags);
     else
-        flag_sse2_loop<false, true>(s, x, y, z, triple, blocks, flags);
+        flag_sse2_loop<false>(s, x, y, z, triple, blocks, flags);
 }
 
 __attribute__((target("avx2"))) unsigned long long triple_avx2(const unsigned char *s,
                                                                const ByteTriple *triple)
 {
+    __m256i want[3], mask[3];
+    for (int j = 0; j < 3; j++) {
+        want[j] = _mm256_set1_epi8(static_cast<char>(triple->want[j]));
+        mask[j] = _mm256_set1_epi8(static_cast<char>(triple->mask[j]));
+    }
     unsigned long long bits = 0;
     for (unsigned i = 0; i < 64; i += 32) {
-        __m256i h = _mm256_set1_epi8(-1);
-        for (int j = 0; j < 3; j++) {
-            __m256i b =
-                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + i + triple->at[j]));
-            __m256i m = _mm256_set1_epi8(static_cast<char>(triple->mask[j]));
-            __m256i w = _mm256_set1_epi8(static_cast<char>(triple->want[j]));
-            h = _mm256_and_si256(h, _mm256_cmpeq_epi8(_mm256_or_si256(b, m), w));
-        }
+        __m256i h = triple_places_avx2(s + i, triple, want, mask);
         bits |= static_cast<unsigned long long>(static_cast<uint32_t>(_mm256_movemask_epi8(h)))
                 << i;
     }
@@ -307,15 +297,14 @@ __attribute__((target("avx2"))) unsigned long long triple_avx2(const unsigned ch
 
 unsigned long long triple_sse2(const unsigned char *s, const ByteTriple *triple)
 {
+    __m128i want[3], mask[3];
+    for (int j = 0; j < 3; j++) {
+        want[j] = _mm_set1_epi8(static_cast<char>(triple->want[j]));
+        mask[j] = _mm_set1_epi8(static_cast<char>(triple->mask[j]));
+    }
     unsigned long long bits = 0;
     for (unsigned i = 0; i < 64; i += 16) {
-        __m128i h = _mm_set1_epi8(-1);
-        for (int j = 0; j < 3; j++) {
-            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + triple->at[j]));
-            __m128i m = _mm_set1_epi8(static_cast<char>(triple->mask[j]));
-            __m128i w = _mm_set1_epi8(static_cast<char>(triple->want[j]));
-            h = _mm_and_si128(h, _mm_cmpeq_epi8(_mm_or_si128(b, m), w));
-        }
+        __m128i h = triple_places_sse2(s + i, triple, want, mask);
         bits |= static_cast<unsigned long long>(static_cast<unsigned>(_mm_movemask_epi8(h))) << i;
     }
     return bits;
