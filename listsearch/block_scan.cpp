@@ -28,8 +28,7 @@
 #include "bytes.h"
 #include "dos_chars.h"
 #include "platform.h"
-#include "scan_state.h"
-#include "skip_search.h"
+#include "scan_output.h"
 #include "span_walk.h"
 
 namespace {
@@ -38,8 +37,6 @@ namespace {
 constexpr unsigned MISSES_MAX = CHUNK / 128;
 // Chunks that go without flags after one where more than an eighth of the blocks were flagged.
 constexpr unsigned UNFLAGGED_RUN = 15;
-
-Scan scan;
 
 unsigned index_of(const Scan *s, const unsigned char *p)
 {
@@ -97,7 +94,7 @@ unsigned next_match(Scan *s, unsigned p)
     unsigned checked = 0; // bytes compared behind the filter
     while (end - q >= len) {
         if (checked > 2 * (q - p) + 2 * len && s->skips_usable) {
-            found = find_skipping(&s->form, s->buf, q, end);
+            found = find_skipping(&s->skips, &s->form, s->buf, q, end);
             break;
         }
         // Match starts in [q, end - len] that the flags do not rule out.
@@ -109,7 +106,8 @@ unsigned next_match(Scan *s, unsigned p)
         if (q >= s->flag_from && q < s->flag_end) {
             // A flagged block: the places in it where the triple passes.
             unsigned block = q - (q - s->flag_from) % 64;
-            unsigned long long bits = mem_triple_bits(s->buf + block, &f->triple) >> (q - block);
+            unsigned long long bits =
+                s->kernels->triple_bits(s->buf + block, &f->triple) >> (q - block);
             if (bits == 0) {
                 q = block + 64;
                 continue;
@@ -120,7 +118,7 @@ unsigned next_match(Scan *s, unsigned p)
         } else {
             // Candidates x for the filter's first byte are at start + at.
             const unsigned char *hit =
-                mem_find_pair(s->buf + q + f->at, to - q + f->pair.gap, &f->pair);
+                s->kernels->find_pair(s->buf + q + f->at, to - q + f->pair.gap, &f->pair);
             if (hit == nullptr) {
                 q = to;
                 continue;
@@ -304,7 +302,8 @@ void flag_chunk(Scan *s, unsigned from, unsigned to, unsigned len)
     // A match of a text that begins with a colon starts at a colon, which is
     // flagged anyway: its places need no look.
     bool colon_led = s->form.want[0] == ':' && s->form.mask[0] == 0;
-    mem_flag_blocks(s->buf + from, 0, CTRL_Z, ':', colon_led ? nullptr : t, blocks, s->flags);
+    s->kernels->flag_blocks(s->buf + from, 0, CTRL_Z, ':', colon_led ? nullptr : t, blocks,
+                            s->flags);
     s->flag_end = from + 64 * blocks;
     // Counted bit by bit: the compiler's count of bits would call into its
     // runtime library, which the programs do not otherwise need.
@@ -327,18 +326,17 @@ bool scan_blocks_handles(const char *text)
     return n > 0;
 }
 
-Scan *start_block_scan(const char *text)
+void start_block_scan(Scan *s, const char *text)
 {
-    Scan *s = &scan;
+    s->kernels = choose_scan_kernels();
     prepare_search_form(&s->form, text);
-    s->skips_usable = prepare_skips(&s->form, text);
-    prepare_span_walk(&s->form);
+    s->skips_usable = prepare_skips(&s->skips, &s->form, text);
+    prepare_span_walk(s);
     s->filter_chosen = false;
     s->misses = 0;
     s->run_start = s->run_end = 0;
     s->unflagged_chunks = 0;
     s->stopped = false;
-    return s;
 }
 
 unsigned scan_view(Scan *s, const unsigned char *buf, unsigned len, bool *ended)
@@ -392,7 +390,9 @@ unsigned scan_view(Scan *s, const unsigned char *buf, unsigned len, bool *ended)
 
 bool scan_blocks(int handle, unsigned char *buf, unsigned size, const char *text)
 {
-    Scan *s = start_block_scan(text);
+    Scan scan;
+    Scan *s = &scan;
+    start_block_scan(s, text);
     unsigned len = 0; // bytes in buf
     bool ended = false;
     bool read_ok = true;

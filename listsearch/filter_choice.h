@@ -1,14 +1,14 @@
 // filter_choice.h - the choice of the two text bytes that the block scan's filter looks for.
 #pragma once
 
-#include "bytes.h"
+#include "scan_kernels.h"
 #include "search_form.h"
 
 struct Filter {
-    BytePair pair; // a place passes when both bytes do (bytes.h)
+    BytePair pair; // a place passes when both bytes do (scan_kernels.h)
     unsigned at;   // text offset of the pair's first byte
     // The pair's bytes and a third, at their text offsets: what flags the
-    // blocks that may hold a match start (bytes.h).
+    // blocks that may hold a match start (scan_kernels.h).
     ByteTriple triple;
 };
 

@@ -32,7 +32,9 @@ MappedScan scan_mapped(int handle, const char *text, unsigned window)
     unsigned long long size = sys_mappable_size(handle);
     if (size == 0)
         return MappedScan::NOT_MAPPED;
-    Scan *s = start_block_scan(text);
+    Scan scan;
+    Scan *s = &scan;
+    start_block_scan(s, text);
     unsigned long long pos = 0; // the list's bytes before pos are done
     bool ended = false;
     while (!ended && !block_scan_stopped(s)) {

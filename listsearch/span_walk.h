@@ -3,8 +3,8 @@
 
 #include "scan_state.h"
 
-// Prepares the walk for the text of the scan.
-void prepare_span_walk(const SearchForm *form);
+// Prepares the walk for the text of the scan, its form made.
+void prepare_span_walk(Scan *s);
 
 // Prints the pieces from p, a piece start, for as long as each one is printed,
 // within the lines of buf[p..to), which holds no zero byte. Returns where it
