@@ -88,6 +88,7 @@ unsigned next_match(Scan *s, unsigned p)
         return s->match_at;
     const Filter *f = &s->filter;
     unsigned len = s->form.len;
+    unsigned lead = s->flag_lead;
     unsigned end = s->region_end;
     unsigned found = NONE;
     unsigned q = p;
@@ -97,19 +98,26 @@ unsigned next_match(Scan *s, unsigned p)
             found = find_skipping(&s->skips, &s->form, s->buf, q, end);
             break;
         }
-        // Match starts in [q, end - len] that the flags do not rule out.
+        // Match starts in [q, end - len] that the flags do not rule out: the
+        // flags are those of each start's byte lead.
         unsigned to;
-        q = next_stretch(s, q, end - len + 1, &to);
-        if (q > end - len)
+        unsigned led = next_stretch(s, q + lead, end - len + 1 + lead, &to);
+        if (led > end - len + lead)
             break;
+        q = led - lead;
+        to -= lead;
         unsigned start;
-        if (q >= s->flag_from && q < s->flag_end) {
-            // A flagged block: the places in it where the triple passes.
-            unsigned block = q - (q - s->flag_from) % 64;
+        if (led >= s->flag_from && led < s->flag_end) {
+            // A flagged block: the match starts from base where the triple passes,
+            // which take in those whose byte lead is in the block. base is less
+            // than 64 bytes before q, and no more than the block's own start, so
+            // that the places read lie within what the pass read.
+            unsigned block = led - (led - s->flag_from) % 64;
+            unsigned base = block >= lead ? block - lead : 0;
             unsigned long long bits =
-                s->kernels->triple_bits(s->buf + block, &f->triple) >> (q - block);
+                s->kernels->triple_bits(s->buf + base, &f->triple) >> (q - base);
             if (bits == 0) {
-                q = block + 64;
+                q = base + 64;
                 continue;
             }
             start = q + static_cast<unsigned>(__builtin_ctzll(bits));
@@ -284,7 +292,8 @@ unsigned check_bytes(Scan *s, unsigned from, unsigned to)
 void flag_chunk(Scan *s, unsigned from, unsigned to, unsigned len)
 {
     // The searches take the places in flagged blocks from the triple, which
-    // reads reach bytes past them, also where the pass does not use it.
+    // reads reach bytes past them, also where the pass does not use it (the pass
+    // reads reach - lead past them).
     const ByteTriple *t = &s->filter.triple;
     unsigned reach = t->at[0] > t->at[1] ? t->at[0] : t->at[1];
     reach = reach > t->at[2] ? reach : t->at[2];
@@ -293,6 +302,7 @@ void flag_chunk(Scan *s, unsigned from, unsigned to, unsigned len)
         blocks = len - from >= reach ? (len - from - reach) / 64 : 0;
     s->flag_from = from;
     s->flag_end = from;
+    s->flag_lead = 0;
     // Where many blocks are flagged, the flags save less than they cost: the
     // chunks after such a one go without, and now and then one is flagged again.
     if (s->unflagged_chunks > 0) {
@@ -302,8 +312,8 @@ void flag_chunk(Scan *s, unsigned from, unsigned to, unsigned len)
     // A match of a text that begins with a colon starts at a colon, which is
     // flagged anyway: its places need no look.
     bool colon_led = s->form.want[0] == ':' && s->form.mask[0] == 0;
-    s->kernels->flag_blocks(s->buf + from, 0, CTRL_Z, ':', colon_led ? nullptr : t, blocks,
-                            s->flags);
+    s->flag_lead = colon_led ? 0 : s->filter.lead;
+    s->kernels->flag_blocks(s->buf + from, colon_led ? nullptr : &s->filter.led, blocks, s->flags);
     s->flag_end = from + 64 * blocks;
     // Counted bit by bit: the compiler's count of bits would call into its
     // runtime library, which the programs do not otherwise need.
@@ -343,7 +353,7 @@ unsigned scan_view(Scan *s, const unsigned char *buf, unsigned len, bool *ended)
 {
     s->buf = buf;
     s->has_zero = false;
-    s->flag_from = s->flag_end = 0;
+    s->flag_from = s->flag_end = s->flag_lead = 0;
     // One pass over each chunk flags its blocks for the check for zero bytes and
     // Ctrl-Z and for the searches, which look at the flagged blocks alone.
     unsigned done = 0;

@@ -79,9 +79,19 @@ void choose_filter(Filter *filter, const SearchForm *form, const unsigned char *
     filter->pair.mask1 = form->mask[a];
     filter->pair.want2 = form->want[b];
     filter->pair.mask2 = form->mask[b];
+    unsigned first = 0;
     for (unsigned r = 0; r < 3; r++) {
         filter->triple.at[r] = rank[r];
         filter->triple.want[r] = form->want[rank[r]];
         filter->triple.mask[r] = form->mask[rank[r]];
+        if (rank[r] < rank[first])
+            first = r;
+    }
+    filter->lead = rank[first];
+    for (unsigned r = 0; r < 3; r++) {
+        unsigned from = r == 0 ? first : r == first ? 0 : r;
+        filter->led.at[r] = rank[from] - filter->lead;
+        filter->led.want[r] = form->want[rank[from]];
+        filter->led.mask[r] = form->mask[rank[from]];
     }
 }

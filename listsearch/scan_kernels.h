@@ -15,6 +15,7 @@ struct BytePair {
 
 // Three bytes at offsets from a place, for flag_blocks and triple_bits: the
 // place passes when (place[at[k]] | mask[k]) == want[k] for each k.
+// flag_blocks takes one whose first offset is 0.
 struct ByteTriple {
     unsigned at[3];
     unsigned char want[3], mask[3];
@@ -36,11 +37,14 @@ struct ScanKernels {
                       unsigned long long *pair_bits);
 
     // Bit k % 64 of flags[k / 64] is set when the 64 places p[64 * k..64 * k + 64)
-    // hold a byte x, y or z or a place that passes the triple, if there is one
-    // (triple not null); the bits of the last word past the blocks are clear.
-    // Reads p[0..64 * blocks + the triple's largest offset).
-    void (*flag_blocks)(const unsigned char *p, unsigned char x, unsigned char y, unsigned char z,
-                        const ByteTriple *triple, unsigned blocks, unsigned long long *flags);
+    // hold a zero byte, a colon or a Ctrl-Z, or a place that passes the triple,
+    // if there is one (not null; its at[0] is 0); the bits of the last word past
+    // the blocks are clear. Reads p[0..64 * blocks + the triple's largest offset).
+    // The colon and Ctrl-Z (58 and 26) differ in bit 5 alone, so that one compare
+    // of each byte with bit 5 set finds both, and the triple's first byte is
+    // tested on that same byte.
+    void (*flag_blocks)(const unsigned char *p, const ByteTriple *triple, unsigned blocks,
+                        unsigned long long *flags);
 
     // Bit i is set when the place p + i passes the triple, for the 64 places
     // from p. Reads p[0..64 + the triple's largest offset).

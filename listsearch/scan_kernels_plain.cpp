@@ -16,10 +16,10 @@ bool triple_passes(const unsigned char *place, const ByteTriple *t)
            (place[t->at[2]] | t->mask[2]) == t->want[2];
 }
 
-void plain_flag_blocks(const unsigned char *p, unsigned char x, unsigned char y, unsigned char z,
-                       const ByteTriple *triple, unsigned blocks, unsigned long long *flags)
+void plain_flag_blocks(const unsigned char *p, const ByteTriple *triple, unsigned blocks,
+                       unsigned long long *flags)
 {
-    plain_flag_blocks_from(p, x, y, z, triple, 0, blocks, flags);
+    plain_flag_blocks_from(p, triple, 0, blocks, flags);
 }
 
 unsigned long long plain_triple_bits(const unsigned char *p, const ByteTriple *triple)
@@ -64,15 +64,14 @@ void plain_span_bits(const unsigned char *lines, unsigned char c, const unsigned
     }
 }
 
-void plain_flag_blocks_from(const unsigned char *p, unsigned char x, unsigned char y,
-                            unsigned char z, const ByteTriple *triple, unsigned from,
+void plain_flag_blocks_from(const unsigned char *p, const ByteTriple *triple, unsigned from,
                             unsigned blocks, unsigned long long *flags)
 {
     for (unsigned k = from; k < blocks; k++) {
         if (k % 64 == 0)
             flags[k / 64] = 0;
         for (const unsigned char *b = p + 64 * k; b < p + 64 * k + 64; b++)
-            if (*b == x || *b == y || *b == z || (triple != nullptr && triple_passes(b, triple))) {
+            if (*b == 0 || (*b | 0x20) == ':' || (triple != nullptr && triple_passes(b, triple))) {
                 flags[k / 64] |= 1ull << (k % 64);
                 break;
             }

@@ -11,8 +11,7 @@ const unsigned char *plain_find_pair_from(const unsigned char *p, unsigned from,
 void plain_span_bits(const unsigned char *lines, unsigned char c, const unsigned char *firsts,
                      const BytePair *pair, unsigned words, unsigned long long *c_bits,
                      unsigned long long *pair_bits);
-void plain_flag_blocks_from(const unsigned char *p, unsigned char x, unsigned char y,
-                            unsigned char z, const ByteTriple *triple, unsigned from,
+void plain_flag_blocks_from(const unsigned char *p, const ByteTriple *triple, unsigned from,
                             unsigned blocks, unsigned long long *flags);
 
 // The vector sets of x86 processors: 16 bytes at once with SSE2 (which every

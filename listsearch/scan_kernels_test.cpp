@@ -135,17 +135,19 @@ TEST_F(ScanKernelsTest, BlockFlagsAndTriplePlaces)
         ByteTriple t = some_triple(&r, &reach);
         std::vector<unsigned char> bytes = some_bytes(&r, 64 * blocks + reach);
         const unsigned char *s = bytes.data();
-        unsigned char x = 0, y = 26, z = static_cast<unsigned char>(r.below(2) ? ':' : r.next());
         // Few of the flag bytes, so that blocks without them are flagged by places alone.
         for (auto &b : bytes)
-            if ((b == x || b == y || b == z) && r.below(32) != 0)
+            if ((b == 0 || b == 26 || b == ':') && r.below(32) != 0)
                 b = 'a';
-        // Without a triple, only the bytes flag.
-        const ByteTriple *flag_triple = r.below(4) == 0 ? nullptr : &t;
+        // The flag pass takes a triple whose first byte is at the place; without
+        // one, only the bytes flag.
+        ByteTriple led = t;
+        led.at[0] = 0;
+        const ByteTriple *flag_triple = r.below(4) == 0 ? nullptr : &led;
         unsigned long long want[3] = {};
         for (unsigned i = 0; i < 64 * blocks; i++)
-            if ((flag_triple != nullptr && triple_passes(s + i, t)) || s[i] == x || s[i] == y ||
-                s[i] == z)
+            if ((flag_triple != nullptr && triple_passes(s + i, led)) || s[i] == 0 || s[i] == 26 ||
+                s[i] == ':')
                 want[i / 64 / 64] |= 1ull << (i / 64 % 64);
         unsigned block = blocks > 0 ? r.below(blocks) : 0;
         unsigned long long places = 0;
@@ -153,7 +155,7 @@ TEST_F(ScanKernelsTest, BlockFlagsAndTriplePlaces)
             places |= static_cast<unsigned long long>(triple_passes(s + 64 * block + i, t)) << i;
         for (unsigned k = 0; k < count; k++) {
             unsigned long long got[3] = {~0ull, ~0ull, ~0ull};
-            sets[k]->flag_blocks(s, x, y, z, flag_triple, blocks, got);
+            sets[k]->flag_blocks(s, flag_triple, blocks, got);
             for (unsigned w = 0; w < (blocks + 63) / 64; w++)
                 ASSERT_EQ(got[w], want[w])
                     << sets[k]->name << ", round " << round << ", word " << w;

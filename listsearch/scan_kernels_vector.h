@@ -17,7 +17,7 @@ static_assert(64 % W == 0);
 // The list's bytes come from memory once, in the flag pass: asking for them a
 // page ahead keeps the loop from waiting at each page, which the processor
 // does not fetch ahead across.
-constexpr unsigned FLAG_AHEAD = 4096;
+constexpr unsigned FLAG_AHEAD = 2048;
 
 inline Bytes splat(unsigned char b)
 {
@@ -130,23 +130,37 @@ void vector_span_bits(const unsigned char *lines, unsigned char c, const unsigne
     }
 }
 
-template <bool TRIPLE>
-inline void flag_loop(const unsigned char *p, unsigned char x, unsigned char y, unsigned char z,
-                      const ByteTriple *t, unsigned blocks, unsigned long long *flags)
+// How the flag loop tests the triple's first byte: no triple; the byte with bit
+// 5 set, as the colon compare has it; the byte as it is.
+enum class FirstByte { NONE, FOLDED, RAW };
+
+template <FirstByte FIRST>
+inline void flag_loop(const unsigned char *p, const ByteTriple *t, unsigned blocks,
+                      unsigned long long *flags)
 {
-    Bytes vx = splat(x), vy = splat(y), vz = splat(z);
+    const Bytes bit5 = splat(0x20), colon = splat(':'), zero = Bytes{};
     TripleLanes l;
-    if (TRIPLE)
+    unsigned at1 = 0, at2 = 0;
+    if (FIRST != FirstByte::NONE) {
         l = triple_lanes(t);
+        at1 = t->at[1];
+        at2 = t->at[2];
+    }
     unsigned long long word = 0;
     for (unsigned k = 0; k < blocks; k++, p += 64) {
         __builtin_prefetch(p + FLAG_AHEAD);
         Bytes h[64 / W];
         for (unsigned j = 0; j < 64 / W; j++) {
-            Bytes a = load(p + j * W);
-            h[j] = equal(a, vx) | equal(a, vy) | equal(a, vz);
-            if (TRIPLE)
-                h[j] |= triple_places(p + j * W, t, &l);
+            const unsigned char *q = p + j * W;
+            Bytes a = load(q);
+            Bytes folded = a | bit5;
+            h[j] = equal(folded, colon) | equal(a, zero);
+            if (FIRST != FirstByte::NONE) {
+                Bytes first =
+                    FIRST == FirstByte::FOLDED ? equal(folded, l.want[0]) : equal(a, l.want[0]);
+                h[j] |= first & passes(load(q + at1), l.mask[1], l.want[1]) &
+                        passes(load(q + at2), l.mask[2], l.want[2]);
+            }
         }
         if (any_lane(h))
             word |= 1ull << (k % 64);
@@ -157,13 +171,15 @@ inline void flag_loop(const unsigned char *p, unsigned char x, unsigned char y, 
     }
 }
 
-void vector_flag_blocks(const unsigned char *p, unsigned char x, unsigned char y, unsigned char z,
-                        const ByteTriple *triple, unsigned blocks, unsigned long long *flags)
+void vector_flag_blocks(const unsigned char *p, const ByteTriple *triple, unsigned blocks,
+                        unsigned long long *flags)
 {
-    if (triple != nullptr)
-        flag_loop<true>(p, x, y, z, triple, blocks, flags);
+    if (triple == nullptr)
+        flag_loop<FirstByte::NONE>(p, triple, blocks, flags);
+    else if (triple->mask[0] == 0x20)
+        flag_loop<FirstByte::FOLDED>(p, triple, blocks, flags);
     else
-        flag_loop<false>(p, x, y, z, triple, blocks, flags);
+        flag_loop<FirstByte::RAW>(p, triple, blocks, flags);
 }
 
 unsigned long long vector_triple_bits(const unsigned char *p, const ByteTriple *triple)

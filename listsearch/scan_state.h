@@ -27,9 +27,9 @@ struct Scan {
     bool has_zero; // the bytes in view hold a zero byte
 
     // The 64-byte blocks of buf[flag_from..flag_end) whose bit in flags is clear
-    // hold no zero byte, Ctrl-Z or colon, and no match starts there; the searches
-    // pass over them.
-    unsigned flag_from, flag_end;
+    // hold no zero byte, Ctrl-Z or colon, and no match starts flag_lead bytes
+    // before a byte of theirs; the searches pass over them.
+    unsigned flag_from, flag_end, flag_lead;
     unsigned long long flags[CHUNK / 64 / 64];
     unsigned unflagged_chunks; // chunks to go without flags
 
