@@ -38,8 +38,7 @@ struct ScanKernels {
 
     // Bit k % 64 of flags[k / 64] is set when the 64 places p[64 * k..64 * k + 64)
     // hold a zero byte, a colon or a Ctrl-Z, or a place that passes the triple,
-    // if there is one (not null; its at[0] is 0); the bits of the last word past
-    // the blocks are clear. Reads p[0..64 * blocks + the triple's largest offset).
+    // whose at[0] is 0; the bits of the last word past the blocks are clear. Reads p[0..64 * blocks + the triple's largest offset).
     // The colon and Ctrl-Z (58 and 26) differ in bit 5 alone, so that one compare
     // of each byte with bit 5 set finds both, and the triple's first byte is
     // tested on that same byte.

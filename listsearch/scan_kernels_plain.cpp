@@ -71,7 +71,7 @@ void plain_flag_blocks_from(const unsigned char *p, const ByteTriple *triple, un
         if (k % 64 == 0)
             flags[k / 64] = 0;
         for (const unsigned char *b = p + 64 * k; b < p + 64 * k + 64; b++)
-            if (*b == 0 || (*b | 0x20) == ':' || (triple != nullptr && triple_passes(b, triple))) {
+            if (*b == 0 || (*b | 0x20) == ':' || triple_passes(b, triple)) {
                 flags[k / 64] |= 1ull << (k % 64);
                 break;
             }

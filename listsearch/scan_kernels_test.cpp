@@ -139,15 +139,12 @@ TEST_F(ScanKernelsTest, BlockFlagsAndTriplePlaces)
         for (auto &b : bytes)
             if ((b == 0 || b == 26 || b == ':') && r.below(32) != 0)
                 b = 'a';
-        // The flag pass takes a triple whose first byte is at the place; without
-        // one, only the bytes flag.
+        // The flag pass takes a triple whose first byte is at the place.
         ByteTriple led = t;
         led.at[0] = 0;
-        const ByteTriple *flag_triple = r.below(4) == 0 ? nullptr : &led;
         unsigned long long want[3] = {};
         for (unsigned i = 0; i < 64 * blocks; i++)
-            if ((flag_triple != nullptr && triple_passes(s + i, led)) || s[i] == 0 || s[i] == 26 ||
-                s[i] == ':')
+            if (triple_passes(s + i, led) || s[i] == 0 || s[i] == 26 || s[i] == ':')
                 want[i / 64 / 64] |= 1ull << (i / 64 % 64);
         unsigned block = blocks > 0 ? r.below(blocks) : 0;
         unsigned long long places = 0;
@@ -155,7 +152,7 @@ TEST_F(ScanKernelsTest, BlockFlagsAndTriplePlaces)
             places |= static_cast<unsigned long long>(triple_passes(s + 64 * block + i, t)) << i;
         for (unsigned k = 0; k < count; k++) {
             unsigned long long got[3] = {~0ull, ~0ull, ~0ull};
-            sets[k]->flag_blocks(s, flag_triple, blocks, got);
+            sets[k]->flag_blocks(s, &led, blocks, got);
             for (unsigned w = 0; w < (blocks + 63) / 64; w++)
                 ASSERT_EQ(got[w], want[w])
                     << sets[k]->name << ", round " << round << ", word " << w;

@@ -130,22 +130,15 @@ void vector_span_bits(const unsigned char *lines, unsigned char c, const unsigne
     }
 }
 
-// How the flag loop tests the triple's first byte: no triple; the byte with bit
-// 5 set, as the colon compare has it; the byte as it is.
-enum class FirstByte { NONE, FOLDED, RAW };
-
-template <FirstByte FIRST>
+// The flag loop tests the triple's first byte with bit 5 set, as the colon
+// compare has it, where the text's byte has two spellings, else as it is.
+template <bool FOLDED>
 inline void flag_loop(const unsigned char *p, const ByteTriple *t, unsigned blocks,
                       unsigned long long *flags)
 {
     const Bytes bit5 = splat(0x20), colon = splat(':'), zero = Bytes{};
-    TripleLanes l;
-    unsigned at1 = 0, at2 = 0;
-    if (FIRST != FirstByte::NONE) {
-        l = triple_lanes(t);
-        at1 = t->at[1];
-        at2 = t->at[2];
-    }
+    TripleLanes l = triple_lanes(t);
+    unsigned at1 = t->at[1], at2 = t->at[2];
     unsigned long long word = 0;
     for (unsigned k = 0; k < blocks; k++, p += 64) {
         __builtin_prefetch(p + FLAG_AHEAD);
@@ -154,13 +147,10 @@ inline void flag_loop(const unsigned char *p, const ByteTriple *t, unsigned bloc
             const unsigned char *q = p + j * W;
             Bytes a = load(q);
             Bytes folded = a | bit5;
-            h[j] = equal(folded, colon) | equal(a, zero);
-            if (FIRST != FirstByte::NONE) {
-                Bytes first =
-                    FIRST == FirstByte::FOLDED ? equal(folded, l.want[0]) : equal(a, l.want[0]);
-                h[j] |= first & passes(load(q + at1), l.mask[1], l.want[1]) &
-                        passes(load(q + at2), l.mask[2], l.want[2]);
-            }
+            Bytes first = FOLDED ? equal(folded, l.want[0]) : equal(a, l.want[0]);
+            h[j] = equal(folded, colon) | equal(a, zero) |
+                   (first & passes(load(q + at1), l.mask[1], l.want[1]) &
+                    passes(load(q + at2), l.mask[2], l.want[2]));
         }
         if (any_lane(h))
             word |= 1ull << (k % 64);
@@ -174,12 +164,10 @@ inline void flag_loop(const unsigned char *p, const ByteTriple *t, unsigned bloc
 void vector_flag_blocks(const unsigned char *p, const ByteTriple *triple, unsigned blocks,
                         unsigned long long *flags)
 {
-    if (triple == nullptr)
-        flag_loop<FirstByte::NONE>(p, triple, blocks, flags);
-    else if (triple->mask[0] == 0x20)
-        flag_loop<FirstByte::FOLDED>(p, triple, blocks, flags);
+    if (triple->mask[0] == 0x20)
+        flag_loop<true>(p, triple, blocks, flags);
     else
-        flag_loop<FirstByte::RAW>(p, triple, blocks, flags);
+        flag_loop<false>(p, triple, blocks, flags);
 }
 
 unsigned long long vector_triple_bits(const unsigned char *p, const ByteTriple *triple)

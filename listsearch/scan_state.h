@@ -20,16 +20,15 @@ struct Scan {
     Skips skips;
     bool skips_usable; // the search from the text's end can take the text
     Filter filter;
-    bool filter_chosen;
-    unsigned misses; // filter passes that were no match since the filter was chosen
+    bool filter_chosen; // from the first chunk of the list
 
     const unsigned char *buf;
     bool has_zero; // the bytes in view hold a zero byte
 
     // The 64-byte blocks of buf[flag_from..flag_end) whose bit in flags is clear
-    // hold no zero byte, Ctrl-Z or colon, and no match starts flag_lead bytes
+    // hold no zero byte, Ctrl-Z or colon, and no match starts filter.lead bytes
     // before a byte of theirs; the searches pass over them.
-    unsigned flag_from, flag_end, flag_lead;
+    unsigned flag_from, flag_end;
     unsigned long long flags[CHUNK / 64 / 64];
     unsigned unflagged_chunks; // chunks to go without flags
 

@@ -53,26 +53,23 @@ unsigned long long bits_from(unsigned i)
 }
 
 // Whether the text matches at p: its first 8 bytes at once, the rest one at a
-// time. Adds the bytes compared to *checked when it does not.
-bool matches_at(const Scan *s, const unsigned char *p, unsigned *checked)
+// time.
+bool matches_at(const Scan *s, const unsigned char *p)
 {
     const SearchForm *form = &s->form;
     unsigned long long v;
     __builtin_memcpy(&v, p, 8);
     if (((v | s->mask8) ^ s->want8) & s->keep8) {
-        *checked += 8;
         return false;
     }
     if (form->len <= 8)
         return true;
-    unsigned same = matching_bytes(form, p);
-    *checked += same + 1;
-    return same == form->len;
+    return matching_bytes(form, p) == form->len;
 }
 
 // Whether a place let through below buf index limit is a match: every place
 // checked is cleared.
-bool match_below(Scan *s, Window *win, unsigned limit, unsigned *checked)
+bool match_below(Scan *s, Window *win, unsigned limit)
 {
     unsigned long long below = limit <= win->at ? 0 : ~bits_from(limit - win->at);
     unsigned long long c = win->pass & below;
@@ -84,9 +81,8 @@ bool match_below(Scan *s, Window *win, unsigned limit, unsigned *checked)
         return true;
     do {
         unsigned x = win->at + static_cast<unsigned>(__builtin_ctzll(c));
-        if (matches_at(s, s->buf + x, checked))
+        if (matches_at(s, s->buf + x))
             return true;
-        s->misses++;
         c &= c - 1;
     } while (c != 0);
     return false;
@@ -123,16 +119,11 @@ unsigned run_pieces(Scan *s, unsigned p, unsigned to, bool *in_run)
     win.pass &= bits_from(p - win.at);
     unsigned ps = p; // the piece start
     bool found = false;
-    unsigned checked = 0;
     for (;;) {
-        if (checked > 2 * (ps - p) + 4 * len) {
-            *in_run = false;
-            return ps;
-        }
         if (win.lf == 0 && win.at + 64 < ps + PIECE_MAX + 1) {
             // The piece goes on behind the window.
             if (!found)
-                found = match_below(s, &win, ps + PIECE_MAX - len + 1, &checked);
+                found = match_below(s, &win, ps + PIECE_MAX - len + 1);
             // A place let through that is left here would end behind the piece, or
             // start before its end, and so be part of no piece.
             if (!load_window(s, &win, win.at + 64))
@@ -148,7 +139,7 @@ unsigned run_pieces(Scan *s, unsigned p, unsigned to, bool *in_run)
             // line's characters run on behind it.
             unsigned pe = ps + PIECE_MAX;
             if (!found)
-                found = match_below(s, &win, pe - len + 1, &checked);
+                found = match_below(s, &win, pe - len + 1);
             if (!found && s->buf[ps] != ':') {
                 *in_run = false;
                 return pe;
@@ -157,7 +148,7 @@ unsigned run_pieces(Scan *s, unsigned p, unsigned to, bool *in_run)
             ps = pe;
         } else {
             if (!found)
-                found = match_below(s, &win, lf, &checked);
+                found = match_below(s, &win, lf);
             if (!found && s->buf[ps] != ':') {
                 *in_run = false;
                 return lf + 1;
