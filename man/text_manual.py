@@ -42,11 +42,9 @@ def render(page, system, version):
 def text_manual(page, system, version):
     """The text manual (bytes, CR LF) of page for system "dos" or "windows"."""
     lines = [line.rstrip() for line in render(page, system, version).split("\n")]
-    # groff's title line names the page with an empty section, "TABSCAN()"; the
-    # manual's names the tool at both ends and the version in the middle.
-    title = re.sub(r"\(\)", "", lines[0])
-    parts = title.split()
-    tool = parts[0]
+    # groff's title line names the page and its section, "TABSCAN(1)", at both
+    # ends; the manual's names the tool there and the version in the middle.
+    tool = re.sub(r"\(\d*\)", "", lines[0].split()[0])
     middle = f"TABSCAN and LINEPICK {version}"
     gap = TEXT_COLUMNS - 2 - 2 * len(tool) - len(middle)
     title = tool + " " * (gap // 2) + middle + " " * (gap - gap // 2) + tool
