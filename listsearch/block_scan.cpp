@@ -282,7 +282,7 @@ unsigned check_bytes(Scan *s, unsigned from, unsigned to)
         q = next_stretch(s, q, to, &stop);
         if (q >= to)
             break;
-        const unsigned char *hit = mem_find_either(s->buf + q, 0, CTRL_Z, stop - q);
+        const unsigned char *hit = s->kernels->find_stop(s->buf + q, stop - q);
         if (hit == nullptr) {
             q = stop;
             continue;

@@ -48,6 +48,9 @@ struct ScanKernels {
     // Bit i is set when the place p + i passes the triple, for the 64 places
     // from p. Reads p[0..64 + the triple's largest offset).
     unsigned long long (*triple_bits)(const unsigned char *p, const ByteTriple *triple);
+
+    // The first zero byte or Ctrl-Z in p[0..n), or nullptr.
+    const unsigned char *(*find_stop)(const unsigned char *p, unsigned n);
 };
 
 // The plain loops: every processor runs them.

@@ -64,6 +64,14 @@ void plain_span_bits(const unsigned char *lines, unsigned char c, const unsigned
     }
 }
 
+const unsigned char *plain_find_stop_from(const unsigned char *p, unsigned from, unsigned n)
+{
+    for (unsigned i = from; i < n; i++)
+        if (p[i] == 0 || p[i] == 26)
+            return p + i;
+    return nullptr;
+}
+
 void plain_flag_blocks_from(const unsigned char *p, const ByteTriple *triple, unsigned from,
                             unsigned blocks, unsigned long long *flags)
 {
@@ -86,4 +94,5 @@ const ScanKernels PLAIN_SCAN_KERNELS = {
     plain_span_bits,
     plain_flag_blocks,
     plain_triple_bits,
+    [](const unsigned char *p, unsigned n) { return plain_find_stop_from(p, 0, n); },
 };

@@ -95,6 +95,26 @@ TEST_F(ScanKernelsTest, FindPairFindsTheFirstPlaceThatPasses)
     }
 }
 
+TEST_F(ScanKernelsTest, FindStopFindsTheFirstZeroByteOrCtrlZ)
+{
+    Random r{5};
+    for (int round = 0; round < 3000; round++) {
+        unsigned n = r.below(300);
+        std::vector<unsigned char> bytes = some_bytes(&r, n);
+        // Few of them, so that the first is often far in.
+        for (auto &b : bytes)
+            if ((b == 0 || b == 26) && r.below(16) != 0)
+                b = 'a';
+        const unsigned char *s = bytes.data();
+        const unsigned char *want = nullptr;
+        for (unsigned i = 0; i < n && want == nullptr; i++)
+            if (s[i] == 0 || s[i] == 26)
+                want = s + i;
+        for (unsigned k = 0; k < count; k++)
+            ASSERT_EQ(sets[k]->find_stop(s, n), want) << sets[k]->name << ", round " << round;
+    }
+}
+
 TEST_F(ScanKernelsTest, SpanBitsAreTheBytesAndThePairPlaces)
 {
     Random r{99};

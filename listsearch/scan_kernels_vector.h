@@ -179,4 +179,20 @@ unsigned long long vector_triple_bits(const unsigned char *p, const ByteTriple *
     return word_bits(h);
 }
 
+const unsigned char *vector_find_stop(const unsigned char *p, unsigned n)
+{
+    const Bytes zero = Bytes{}, ctrl_z = splat(26);
+    unsigned i = 0;
+    for (; i + 64 <= n; i += 64) {
+        Bytes h[64 / W];
+        for (unsigned j = 0; j < 64 / W; j++) {
+            Bytes a = load(p + i + j * W);
+            h[j] = equal(a, zero) | equal(a, ctrl_z);
+        }
+        if (any_lane(h))
+            return p + i + __builtin_ctzll(word_bits(h));
+    }
+    return plain_find_stop_from(p, i, n);
+}
+
 } // namespace

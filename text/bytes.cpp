@@ -46,14 +46,3 @@ const unsigned char *mem_find_last(const void *p, int c, unsigned n)
     }
     return nullptr;
 }
-
-const unsigned char *mem_find_either(const void *p, int c, int d, unsigned n)
-{
-    const unsigned char *s = static_cast<const unsigned char *>(p);
-    unsigned char x = static_cast<unsigned char>(c);
-    unsigned char y = static_cast<unsigned char>(d);
-    for (unsigned i = either_prefix(s, x, y, n); i < n; i++)
-        if (s[i] == x || s[i] == y)
-            return s + i;
-    return nullptr;
-}

@@ -7,5 +7,3 @@ void mem_copy(void *dst, const void *src, unsigned n);
 const unsigned char *mem_find(const void *p, int c, unsigned n);
 // The last byte equal to c in p[0..n-1], or nullptr.
 const unsigned char *mem_find_last(const void *p, int c, unsigned n);
-// The first byte in p[0..n-1] equal to c or to d, or nullptr.
-const unsigned char *mem_find_either(const void *p, int c, int d, unsigned n);

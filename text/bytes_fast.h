@@ -1,5 +1,5 @@
 // bytes_fast.h - the prefixes of the byte helpers on hosted systems: the C library's
-// searches, and vector loops. (Internal to bytes.cpp, bytes_fast.cpp and their test.)
+// searches. (Internal to bytes.cpp and its test.)
 //
 // Each prefix looks at a leading part of its input and returns how far it got:
 // the place of a hit, or where bytes.cpp's plain loop carries on.
@@ -41,16 +41,3 @@ inline unsigned find_last_prefix(const unsigned char *s, unsigned char b, unsign
     return n;
 #endif
 }
-
-// An i <= n with neither x nor y in s[0..i).
-unsigned either_prefix(const unsigned char *s, unsigned char x, unsigned char y, unsigned n);
-
-// Every x86-64 processor has SSE2; the AVX2 loops, twice as wide, run where the
-// processor has AVX2. Elsewhere the prefixes leave the work to the plain loops.
-#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
-#define BYTES_X86_VECTORS 1
-
-// The loops of each width, for the prefix above.
-unsigned either_avx2(const unsigned char *s, unsigned n, unsigned char x, unsigned char y);
-unsigned either_sse2(const unsigned char *s, unsigned n, unsigned char x, unsigned char y);
-#endif

@@ -23,8 +23,3 @@ inline unsigned find_last_prefix(const unsigned char *, unsigned char, unsigned 
 {
     return n;
 }
-
-inline unsigned either_prefix(const unsigned char *, unsigned char, unsigned char, unsigned)
-{
-    return 0;
-}

@@ -28,19 +28,15 @@ TEST(BytesPlain, SearchesFindWhatTheirDefinitionsFind)
         std::vector<unsigned char> bytes = some_bytes(&r, n + 1);
         const unsigned char *s = bytes.data();
         unsigned char x = s[r.below(n + 1)];
-        unsigned char y = static_cast<unsigned char>(r.next());
-        const unsigned char *first_x = nullptr, *last_x = nullptr, *either = nullptr;
+        const unsigned char *first_x = nullptr, *last_x = nullptr;
         for (unsigned i = 0; i < n; i++) {
             if (s[i] == x) {
                 first_x = first_x != nullptr ? first_x : s + i;
                 last_x = s + i;
             }
-            if ((s[i] == x || s[i] == y) && either == nullptr)
-                either = s + i;
         }
         EXPECT_EQ(mem_find(s, x, n), first_x) << "round " << round;
         EXPECT_EQ(mem_find_last(s, x, n), last_x) << "round " << round;
-        EXPECT_EQ(mem_find_either(s, x, y, n), either) << "round " << round;
     }
 }
 
