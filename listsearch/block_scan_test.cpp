@@ -203,11 +203,11 @@ TEST_F(BlockScanTest, TextsThatRepeatThemselves)
     expect_same_cases(cases);
 }
 
-TEST_F(BlockScanTest, AFilterChosenAgainWhereTheListChanges)
+TEST_F(BlockScanTest, AListThatChangesAfterTheFilterIsChosen)
 {
-    // The list's first part holds no R, U or S, so the filter takes two of them; the
-    // rest is full of them without a match, so it lets through many places until the
-    // bytes are counted again. Matches come in both parts.
+    // The list's first part holds no R, U or S, so the filter, chosen from the first
+    // chunk, takes two of them; the rest is full of them without a match, so it lets
+    // through many places there. Matches come in both parts.
     std::string list;
     while (list.size() < 40000)
         list += "Kkkk Aaaa Kkak x1234\r\n";
