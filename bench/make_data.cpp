@@ -3,6 +3,7 @@
 //   make_data list BYTES PATH     a CR LF telephone list of about BYTES bytes
 //   make_data wide BYTES PATH     an LF-only list of long lines with accented letters
 //   make_data periodic BYTES PATH lines of "ab" again and again, broken by "aa"
+//   make_data short BYTES PATH    a CR LF list of short lines, "a" in most of them
 //   make_data netdir RECORDS PATH a NETDIR.TAB of RECORDS 128-byte records
 //
 // The output depends only on the arguments (fixed seed), so runs are comparable.
@@ -57,7 +58,7 @@ const char *const surnames[] = {
     "Zimmer",   "Kowalski",   "Kirchner",  "Knapp"};
 const char *const kraus_names[] = {"Kraus", "KRAUS", "Krause", "Krausmann", "Kraushaar"};
 const char *const first_names[] = {
-    "Anna",  "Bernd", "Carla",  "Dieter", "Eva",    "Frank", "Gisela",  "Hans", "Ilse", "Jan",
+    "Anna",  "Bernd", "Carla",  "Dieter", "Eva",    "Frank", "Gisela",  "Heinz", "Ilse", "Jan",
     "Karin", "Lukas", "Maria",  "Niko",   "Olga",   "Paul",  "Queenie", "Rita", "Sven", "Tina",
     "Uwe",   "Vera",  "Walter", "Xaver",  "Yvonne", "Zoe",   "Mike",    "Sue",  "Tom",  "Liz"};
 const char *const departments[] = {"Sales", "Accounts",  "Shipping",   "Research",
@@ -152,6 +153,22 @@ size_t make_periodic_line(char *buf, size_t)
     }
     memcpy(buf + n, "\r\n", 2);
     return n + 2;
+}
+
+// Short names, those of the first list with an "a" in them, the others without.
+const char *const with_a[] = {"Anna", "Carla", "Maria", "Karin", "Olga", "Rita", "Tina", "Vera",
+                              "Walter", "Jan", "Xaver", "Paul"};
+const char *const without_a[] = {"Bernd", "Dieter", "Eve", "Heinz", "Ilse", "Lukas", "Niko",
+                                 "Sven", "Uwe", "Yvonne", "Zoe", "Mike", "Sue", "Tom", "Liz"};
+
+// One short line with CR LF, a name and an extension, 8 to 13 bytes: three
+// lines in four hold an "a", in runs of four lines on average, so that a search
+// for "a" prints a few lines, skips one, prints a few more.
+size_t make_short_line(char *buf, size_t room)
+{
+    const char *name = below(4) != 0 ? pick(with_a) : pick(without_a);
+    int n = snprintf(buf, room, "%s x%03u\r\n", name, below(1000));
+    return static_cast<size_t>(n);
 }
 
 size_t make_phone_line(char *buf, size_t room)
@@ -261,9 +278,11 @@ int main(int argc, char **argv)
         return make_list(strtoull(argv[2], nullptr, 10), argv[3], make_wide_line);
     if (argc == 4 && strcmp(argv[1], "periodic") == 0)
         return make_list(strtoull(argv[2], nullptr, 10), argv[3], make_periodic_line);
+    if (argc == 4 && strcmp(argv[1], "short") == 0)
+        return make_list(strtoull(argv[2], nullptr, 10), argv[3], make_short_line);
     if (argc == 4 && strcmp(argv[1], "netdir") == 0)
         return make_netdir(strtoul(argv[2], nullptr, 10), argv[3]);
     fprintf(stderr,
-            "usage: make_data list|wide|periodic BYTES PATH | make_data netdir RECORDS PATH\n");
+            "usage: make_data list|wide|periodic|short BYTES PATH | make_data netdir RECORDS PATH\n");
     return 2;
 }

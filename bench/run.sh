@@ -3,10 +3,11 @@
 #
 # Usage: bench/run.sh [LIST_BYTES]
 # Builds both tools in Release in build/bench, writes its input files into
-# bench/data (about 1.8 GB; kept for the next run): a CR LF telephone list of
+# bench/data (about 2.1 GB; kept for the next run): a CR LF telephone list of
 # LIST_BYTES (default 1 GiB), an LF-only list of long lines with accented letters
-# of half that size, a list of lines that repeat themselves of a tenth, a 100 KB
-# telephone list and a NETDIR.TAB of 1,000,000 records. It runs every case with
+# of half that size, a list of lines that repeat themselves of a tenth, a list of
+# short lines of a quarter, a 100 KB telephone list and a NETDIR.TAB of 1,000,000
+# records. It runs every case with
 # hyperfine (all commands of a case in one run, one after the other, output to a
 # file) and prints a table of medians, ratios, peak RSS and LINEPICK's private
 # memory, then each goal with its ratio and the worst of them; both are kept in
@@ -54,6 +55,7 @@ make_list() { # kind size path: writes the list unless it is there at that size 
 make_list list "$list_bytes" "$data/list-large.txt"
 make_list wide $((list_bytes / 2)) "$data/wide-large.txt"
 make_list periodic $((list_bytes / 10)) "$data/periodic.txt"
+make_list short $((list_bytes / 4)) "$data/short-large.txt"
 make_list list 100000 "$data/list-100k.txt"
 netdir=$data/MHS/MAIL/PUBLIC/NETDIR.TAB
 [ "$(stat -c %s "$netdir" 2>/dev/null || echo 0)" -eq 128000000 ] ||
@@ -70,8 +72,8 @@ for name in sys.argv[1:]:
     os.fsync(fd)
     os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
     os.close(fd)
-' "$data"/list-*.txt "$data"/wide-*.txt "$data/periodic.txt" "$netdir"
-cat "$data"/list-*.txt "$data"/wide-*.txt "$data/periodic.txt" "$netdir" >/dev/null
+' "$data"/list-*.txt "$data"/wide-*.txt "$data/periodic.txt" "$data/short-large.txt" "$netdir"
+cat "$data"/list-*.txt "$data"/wide-*.txt "$data/periodic.txt" "$data/short-large.txt" "$netdir" >/dev/null
 # The page cache held in large folios, shown with the results (empty where the
 # kernel does not tell).
 file_huge_mib() { awk '/^FileHugePages:/ { print int($2 / 1024) }' /proc/meminfo; }
@@ -207,6 +209,10 @@ RG_TEXT=
 # checks each place its filter lets through.
 periodic_text=ABABABABABABABABABABABABABABABABABABABABABABABABABABABABABAB
 search_case 21-periodic "$data/periodic.txt" "'AB' x 30" "$periodic_text" 5 "grep=2"
+# A letter in three lines of four of a list of short lines: the printed runs are a
+# few lines each, so the scan goes between printing and searching all the time.
+search_case 22-short-most "$data/short-large.txt" "'a'" a 5 "floor=1.5" \
+    "floor write" "$floor write '$data/short-large.txt' > out"
 # A small list: start-up and the integrity check count.
 search_case 31-100k-sparse "$data/list-100k.txt" "'kraus'" kraus 100 "rg=1 grep=1 before=1"
 case_run 41-tabscan "NETDIR.TAB, 1,000,000 records" 10 "cat=1.5" \
@@ -216,7 +222,7 @@ case_run 41-tabscan "NETDIR.TAB, 1,000,000 records" 10 "cat=1.5" \
 {
     echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(grep -m 1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')"
     echo "page cache in large folios: ${huge_at_start:-?} MiB at the start, $(file_huge_mib) MiB at the end"
-    for f in list-large.txt wide-large.txt periodic.txt; do
+    for f in list-large.txt wide-large.txt periodic.txt short-large.txt; do
         echo "$f: $(stat -c %s "$data/$f") bytes, $(wc -l <"$data/$f") lines"
     done
     echo
