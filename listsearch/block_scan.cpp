@@ -238,7 +238,7 @@ bool scan_line(Scan *s, unsigned start, unsigned end)
 // Tests the whole lines in buf[from..to): only the lines holding a match or a
 // colon that may begin a piece are looked at. from is a piece start. Once two
 // lines in a row are printed, the lines behind them are taken as they come,
-// without searching back for their starts, up to the first line not printed
+// without searching back for their starts, until a few in a row are not printed
 // (without that, 'rm ' on the telephone list took 1.38 times as long).
 void scan_lines(Scan *s, unsigned from, unsigned to)
 {

@@ -362,6 +362,21 @@ TEST_F(BlockScanTest, LinesPrintedOneAfterAnother)
          times(60, ":" + times(120, "ab") + "\n") + times(30, ":" + times(40, "ab") + "x\r\n"),
          {times(20, "AB") + "X", times(20, "AB"), "ABX", "BA"}},
         {"the list's last line without a line end", times(100, "e\r\n") + "e", {"E", "EE"}},
+        {"runs broken by one to twenty lines without the text, colon lines and second "
+         "pieces among them",
+         [] {
+             std::string out;
+             for (unsigned k = 1; k <= 20; k++) {
+                 out += times(3, "Kraus x1\r\n");
+                 for (unsigned i = 0; i < k; i++)
+                     out += i % 5 == 3   ? ":head\r\n"
+                            : i % 7 == 4 ? repeat(249) + ":x\r\n"
+                            : i % 3 == 2 ? repeat(300) + "\n"
+                                         : "nobody\r\n";
+             }
+             return out + "Kraus";
+         }(),
+         {"KRAUS", "X1", ":", "NOBODY", "XK"}},
     };
     expect_same_cases(cases);
 }

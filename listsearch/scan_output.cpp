@@ -29,12 +29,10 @@ void flush_run(Scan *s)
     s->run_start = s->run_end = 0;
 }
 
-void print_bytes(Scan *s, unsigned from, unsigned to)
+void start_run(Scan *s, unsigned from, unsigned to)
 {
-    if (from != s->run_end || s->run_end == s->run_start) {
-        flush_run(s);
-        s->run_start = from;
-    }
+    flush_run(s);
+    s->run_start = from;
     s->run_end = to;
 }
 

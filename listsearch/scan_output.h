@@ -3,8 +3,20 @@
 
 #include "scan_state.h"
 
-// Adds buf[from..to) to what is printed, joining it to the run before when they touch.
-void print_bytes(Scan *s, unsigned from, unsigned to);
+// Hands the run before to standard output and begins one of buf[from..to).
+void start_run(Scan *s, unsigned from, unsigned to);
+
+// Adds buf[from..to) to what is printed, joining it to the run before when they
+// touch. Inline, since where line after line is printed this is most of the work
+// of a line.
+inline void print_bytes(Scan *s, unsigned from, unsigned to)
+{
+    if (from != s->run_end || s->run_end == s->run_start) {
+        start_run(s, from, to);
+        return;
+    }
+    s->run_end = to;
+}
 
 // Prints the piece buf[start..lf], which ends with the LF at lf, with a CR put
 // before the LF where the list has none.

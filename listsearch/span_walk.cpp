@@ -10,6 +10,15 @@
 
 namespace {
 
+// Pieces in a row that the walk goes past unprinted before it hands the search
+// back to the filter. Where most lines print, the lines between the runs cost
+// the walk a few bit steps each, far less than finding the next match and its
+// line start again; where few lines print, the search passes over them for less.
+// Without it (the walk ending at the first piece not printed), 'a' on the list
+// of short lines took 1.74 times as long, 'er' 1.48, 'rm ' 1.02; with 4, 1.01
+// and 1.08; with 16, 0.97 and 1.01 (bench/README.md).
+constexpr unsigned WALK_MISSES = 8;
+
 struct Window {
     unsigned at; // buf index of bit 0
     unsigned long long lf, pass;
@@ -69,7 +78,7 @@ bool matches_at(const Scan *s, const unsigned char *p)
 
 // Whether a place let through below buf index limit is a match: every place
 // checked is cleared.
-bool match_below(Scan *s, Window *win, unsigned limit)
+inline bool match_below(Scan *s, Window *win, unsigned limit)
 {
     unsigned long long below = limit <= win->at ? 0 : ~bits_from(limit - win->at);
     unsigned long long c = win->pass & below;
@@ -119,6 +128,7 @@ unsigned run_pieces(Scan *s, unsigned p, unsigned to, bool *in_run)
     win.pass &= bits_from(p - win.at);
     unsigned ps = p; // the piece start
     bool found = false;
+    unsigned misses = 0; // pieces not printed since the last one printed
     for (;;) {
         if (win.lf == 0 && win.at + 64 < ps + PIECE_MAX + 1) {
             // The piece goes on behind the window.
@@ -131,29 +141,35 @@ unsigned run_pieces(Scan *s, unsigned p, unsigned to, bool *in_run)
             continue;
         }
         unsigned lf = win.lf != 0 ? win.at + static_cast<unsigned>(__builtin_ctzll(win.lf)) : NONE;
-        unsigned visible_end = lf;
-        if (lf != NONE && lf > ps && s->buf[lf - 1] == CR)
-            visible_end = lf - 1;
+        bool cr = lf != NONE && lf > ps && s->buf[lf - 1] == CR;
+        unsigned visible_end = cr ? lf - 1 : lf;
         if (lf == NONE || visible_end - ps >= PIECE_MAX) {
             // A full piece: no LF within PIECE_MAX + 1 bytes of its start, or the
             // line's characters run on behind it.
             unsigned pe = ps + PIECE_MAX;
             if (!found)
                 found = match_below(s, &win, pe - len + 1);
-            if (!found && s->buf[ps] != ':') {
+            if (found || s->buf[ps] == ':') {
+                print_bytes(s, ps, pe);
+                misses = 0;
+            } else if (++misses > WALK_MISSES) {
                 *in_run = false;
                 return pe;
             }
-            print_bytes(s, ps, pe);
             ps = pe;
         } else {
             if (!found)
                 found = match_below(s, &win, lf);
-            if (!found && s->buf[ps] != ':') {
+            if (found || s->buf[ps] == ':') {
+                if (cr)
+                    print_bytes(s, ps, lf + 1);
+                else
+                    print_to_line_end(s, ps, lf);
+                misses = 0;
+            } else if (++misses > WALK_MISSES) {
                 *in_run = false;
                 return lf + 1;
             }
-            print_to_line_end(s, ps, lf);
             ps = lf + 1;
             win.lf &= win.lf - 1;
         }
