@@ -174,7 +174,17 @@ void stream_start()
 
 bool stream_create(Stream *s, const char *path, unsigned char *buf, unsigned size)
 {
-    int handle = sys_create(path);
+    return stream_take(s, path, buf, size) && stream_empty(s);
+}
+
+bool stream_empty(Stream *s)
+{
+    return sys_empty_file(s->handle);
+}
+
+bool stream_take(Stream *s, const char *path, unsigned char *buf, unsigned size)
+{
+    int handle = sys_open_output(path);
     if (handle == NO_HANDLE)
         return false;
     init(s, handle, true, buf, size);

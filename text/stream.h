@@ -26,10 +26,18 @@ extern Stream std_out;
 // Sets up standard output on its handle; called once by the start-up.
 void stream_start();
 
-// Creates (or empties) a file and opens a text stream for writing on it. Returns
-// false when the file cannot be created. The stream is written out at the end of
-// the run if it is still open then, so s and buf must stay in place until it is
-// closed or the run ends.
+// Opens a text stream for writing on a file, made when missing and taken for the
+// run (sys_open_output), but not yet emptied: the caller empties it with
+// stream_empty before anything is written. Returns false when the file cannot be
+// opened so. The stream is written out at the end of the run if it is still open
+// then, so s and buf must stay in place until it is closed or the run ends.
+bool stream_take(Stream *s, const char *path, unsigned char *buf, unsigned size);
+
+// Empties the file of a stream opened by stream_take. Returns false on a failure.
+bool stream_empty(Stream *s);
+
+// Creates (or empties) a file and opens a text stream for writing on it:
+// stream_take, then stream_empty. Returns false when either fails.
 bool stream_create(Stream *s, const char *path, unsigned char *buf, unsigned size);
 
 // Opens a text stream on a handle that is already open (standard input).
