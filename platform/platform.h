@@ -58,7 +58,10 @@ bool sys_close(int handle);
 // Offsets of views are multiples of MAP_ALIGN, a multiple of every supported
 // system's granularity. A view is the file's bytes as they are when read: when
 // another process shrinks the file meanwhile, a byte past its new end cannot be
-// read, and touching it is a fault that sys_guarded catches. (Not on DOS.)
+// read, and touching it is a fault that sys_guarded catches, except in the page
+// where the new end falls (and under Wine, at times, beyond it), where such
+// bytes read as zeros: only the file's size, asked after they were read, tells
+// them from the file's own. (Not on DOS.)
 constexpr unsigned MAP_ALIGN = 65536;
 
 // The size of the file open on handle when it is a regular file that can be
