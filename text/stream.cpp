@@ -133,8 +133,6 @@ bool write_out(Stream *s)
 
 void put_raw(Stream *s, const char *p, unsigned n)
 {
-    if (check_failed && s == &std_out)
-        return;
     if (s->size == 0) {
         write_handle(s, p, n);
         return;
@@ -321,6 +319,8 @@ bool out_printf(const char *fmt, ...)
 
 bool out_write(const void *bytes, unsigned n)
 {
+    if (check_failed)
+        return false;
     put_raw(&std_out, static_cast<const char *>(bytes), n);
     return printed(&std_out) && !check_failed;
 }

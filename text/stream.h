@@ -135,7 +135,8 @@ bool out_write(const void *bytes, unsigned n);
 // this call, it asks check(ctx) whether the file still holds every byte copied.
 // Asked after the copy, the file's size tells whether the copy was taken before
 // a cut. When check answers false, the bytes put in since the last check that
-// passed are dropped unwritten, and so is all that is put in until out_end_checks.
+// passed are dropped unwritten, and out_write drops all it is given until
+// out_end_checks.
 void out_check_writes(bool (*check)(void *), void *ctx);
 
 // Asks the check once more for the bytes it has not passed yet, drops them if it
