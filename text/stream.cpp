@@ -104,7 +104,7 @@ void write_handle(Stream *s, const void *p, unsigned n)
 
 // Standard output's check of copied bytes (out_check_writes): the bytes of its
 // buffer from checked_len on wait for it.
-bool (*write_check)(void *);
+bool (*write_check)(void *, const unsigned char *, unsigned);
 void *write_check_ctx;
 unsigned checked_len;
 bool check_failed;
@@ -113,7 +113,9 @@ bool check_failed;
 // failed before.
 void check_std_out()
 {
-    if (std_out.len > checked_len && (check_failed || !write_check(write_check_ctx))) {
+    if (std_out.len > checked_len &&
+        (check_failed ||
+         !write_check(write_check_ctx, std_out.buf + checked_len, std_out.len - checked_len))) {
         check_failed = true;
         std_out.len = checked_len;
     }
@@ -325,7 +327,7 @@ bool out_write(const void *bytes, unsigned n)
     return printed(&std_out) && !check_failed;
 }
 
-void out_check_writes(bool (*check)(void *), void *ctx)
+void out_check_writes(bool (*check)(void *, const unsigned char *, unsigned), void *ctx)
 {
     write_check = check;
     write_check_ctx = ctx;

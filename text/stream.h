@@ -131,13 +131,12 @@ bool out_write(const void *bytes, unsigned n);
 
 // For bytes copied to standard output from a view of a file that another
 // process may cut shorter meanwhile, where the bytes past the cut read as zeros:
-// from now on, before standard output hands the system any byte put in after
-// this call, it asks check(ctx) whether the file still holds every byte copied.
-// Asked after the copy, the file's size tells whether the copy was taken before
-// a cut. When check answers false, the bytes put in since the last check that
-// passed are dropped unwritten, and out_write drops all it is given until
-// out_end_checks.
-void out_check_writes(bool (*check)(void *), void *ctx);
+// from now on, before standard output hands the system bytes put in after this
+// call, it asks check(ctx, bytes, n) whether the file held them when they were
+// copied (its size, asked after the copy, tells). When check answers false, the
+// bytes put in since the last check that passed are dropped unwritten, and
+// out_write drops all it is given until out_end_checks.
+void out_check_writes(bool (*check)(void *, const unsigned char *, unsigned), void *ctx);
 
 // Asks the check once more for the bytes it has not passed yet, drops them if it
 // fails, and stops checking. Returns whether every check passed.
