@@ -37,7 +37,7 @@ import models  # noqa: E402
 
 READ_FAILED = b"Error:  Could not read LIST.TXT\r\n"
 LIST_BYTES = 48 * 2 ** 20
-# Standard output's buffer on the hosts (host_buffers.h); a block of it holds
+# Standard output's buffer on the hosts (text/buffer_sizes.h); a block of it holds
 # the empty line printed first and then the list's bytes, so that it ends 2
 # bytes before a multiple of its size in the list.
 STDOUT_BUFFER = 131072
