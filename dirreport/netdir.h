@@ -94,6 +94,14 @@ inline Text field_text(const unsigned char *record, unsigned offset)
                         n + static_cast<unsigned>(__builtin_ctzll(zero)) / 8 - offset};
         }
     }
+    if constexpr (sizeof(void *) < 8) {
+        // Elsewhere the C library's search, on MS-DOS a repeated string instruction.
+        const void *zero = __builtin_memchr(record + offset, 0, RECORD_SIZE - offset);
+        n = zero != nullptr
+                ? static_cast<unsigned>(static_cast<const unsigned char *>(zero) - record)
+                : RECORD_SIZE;
+        return {reinterpret_cast<const char *>(record + offset), n - offset};
+    }
     while (n < RECORD_SIZE && record[n] != 0)
         n++;
     return {reinterpret_cast<const char *>(record + offset), n - offset};

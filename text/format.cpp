@@ -1,38 +1,57 @@
-// format.cpp - the printf-style formatter: %s, %d, %u, %c and %% with "-" and a width.
+// format.cpp - the printf-style formatter: %s, %d, %u and %% with "-" and a width.
 #include "format.h"
 
 #include <limits.h>
 
-#include "bytes.h"
-
 namespace {
-
-const char blanks[] = "                ";
-constexpr unsigned BLANK_RUN = sizeof blanks - 1;
 
 // The widest width taken from a format; keeps the width arithmetic from wrapping.
 constexpr unsigned MAX_WIDTH = 0xFFFF;
 
-void put_blanks(FormatSink sink, void *ctx, unsigned n)
+unsigned room(const FormatOut *out)
 {
-    while (n > 0) {
-        unsigned piece = n < BLANK_RUN ? n : BLANK_RUN;
-        sink(ctx, blanks, piece);
-        n -= piece;
+    return static_cast<unsigned>(out->end - out->next);
+}
+
+// Each piece goes in with one copy or fill of the C library's (on MS-DOS a
+// repeated string instruction), not byte by byte: TABSCAN's lines are made of
+// short pieces, and their cost is the cost of the lines.
+void put_text(FormatOut *out, const char *text, unsigned n)
+{
+    while (n > room(out)) {
+        unsigned part = room(out);
+        __builtin_memcpy(out->next, text, part);
+        out->next += part;
+        text += part;
+        n -= part;
+        out->more(out);
     }
+    __builtin_memcpy(out->next, text, n);
+    out->next += n;
+}
+
+void put_blanks(FormatOut *out, unsigned n)
+{
+    while (n > room(out)) {
+        unsigned part = room(out);
+        __builtin_memset(out->next, ' ', part);
+        out->next += part;
+        n -= part;
+        out->more(out);
+    }
+    __builtin_memset(out->next, ' ', n);
+    out->next += n;
 }
 
 // Writes text padded with blanks to width, on the left unless left_justify.
-unsigned put_field(FormatSink sink, void *ctx, const char *text, unsigned n, unsigned width,
-                   bool left_justify)
+unsigned put_field(FormatOut *out, const char *text, unsigned n, unsigned width, bool left_justify)
 {
     unsigned pad = width > n ? width - n : 0;
     if (!left_justify)
-        put_blanks(sink, ctx, pad);
-    if (n > 0)
-        sink(ctx, text, n);
+        put_blanks(out, pad);
+    put_text(out, text, n);
     if (left_justify)
-        put_blanks(sink, ctx, pad);
+        put_blanks(out, pad);
     return n + pad;
 }
 
@@ -52,22 +71,21 @@ char *to_decimal(char *end, unsigned v, bool negative)
 
 } // namespace
 
-unsigned format_v(FormatSink sink, void *ctx, const char *fmt, va_list ap)
+unsigned format_v(FormatOut *out, const char *fmt, va_list ap)
 {
     unsigned total = 0;
     const char *p = fmt;
-    while (*p != 0) {
-        const char *start = p;
-        while (*p != 0 && *p != '%')
-            p++;
-        if (p > start) {
-            unsigned n = static_cast<unsigned>(p - start);
-            sink(ctx, start, n);
-            total += n;
-        }
-        if (*p == 0)
-            break;
-        const char *conv_start = p++;
+    const char *fmt_end = fmt + __builtin_strlen(fmt);
+    for (;;) {
+        const char *conv_start =
+            static_cast<const char *>(__builtin_memchr(p, '%', static_cast<unsigned>(fmt_end - p)));
+        const char *stop = conv_start != nullptr ? conv_start : fmt_end;
+        unsigned n = static_cast<unsigned>(stop - p);
+        put_text(out, p, n);
+        total += n;
+        if (conv_start == nullptr)
+            return total;
+        p = conv_start + 1;
         bool left_justify = false;
         while (*p == '-') {
             left_justify = true;
@@ -88,7 +106,8 @@ unsigned format_v(FormatSink sink, void *ctx, const char *fmt, va_list ap)
             const char *s = va_arg(ap, const char *);
             if (s == nullptr)
                 s = "(null)";
-            total += put_field(sink, ctx, s, str_len(s), width, left_justify);
+            total +=
+                put_field(out, s, static_cast<unsigned>(__builtin_strlen(s)), width, left_justify);
             break;
         }
         case 'd': {
@@ -98,36 +117,32 @@ unsigned format_v(FormatSink sink, void *ctx, const char *fmt, va_list ap)
             if (v < 0)
                 magnitude = 0U - magnitude;
             char *text = to_decimal(end, magnitude, v < 0);
-            total +=
-                put_field(sink, ctx, text, static_cast<unsigned>(end - text), width, left_justify);
+            total += put_field(out, text, static_cast<unsigned>(end - text), width, left_justify);
             break;
         }
         case 'u': {
             unsigned v = va_arg(ap, unsigned);
             char *text = to_decimal(end, v, false);
-            total +=
-                put_field(sink, ctx, text, static_cast<unsigned>(end - text), width, left_justify);
+            total += put_field(out, text, static_cast<unsigned>(end - text), width, left_justify);
             break;
         }
         case '%':
-            sink(ctx, "%", 1);
+            put_text(out, "%", 1);
             total++;
             break;
         default: {
             // Not a conversion this formatter knows: written as it stands.
             if (*p == 0) {
-                unsigned n = static_cast<unsigned>(p - conv_start);
-                sink(ctx, conv_start, n);
-                total += n;
-                return total;
+                n = static_cast<unsigned>(p - conv_start);
+                put_text(out, conv_start, n);
+                return total + n;
             }
-            unsigned n = static_cast<unsigned>(p + 1 - conv_start);
-            sink(ctx, conv_start, n);
+            n = static_cast<unsigned>(p + 1 - conv_start);
+            put_text(out, conv_start, n);
             total += n;
             break;
         }
         }
         p++;
     }
-    return total;
 }

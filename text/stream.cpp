@@ -119,16 +119,68 @@ void put_raw(Stream *s, const char *p, unsigned n)
             write_out(s);
         unsigned room = s->size - s->len;
         unsigned take = n < room ? n : room;
-        mem_copy(s->buf + s->len, p, take);
+        __builtin_memcpy(s->buf + s->len, p, take);
         s->len += take;
         p += take;
         n -= take;
     }
 }
 
-void stream_sink(void *ctx, const char *text, unsigned n)
+// Turns each LF among the count bytes that follow the buffer's data into CR LF
+// and takes them in; the buffer has room for a CR before each of them.
+void take_text(Stream *s, unsigned count)
 {
-    stream_write(static_cast<Stream *>(ctx), text, n);
+    unsigned char *text = s->buf + s->len;
+    const unsigned char *lf = static_cast<const unsigned char *>(__builtin_memchr(text, LF, count));
+    if (lf == nullptr) {
+        s->len += count;
+        return;
+    }
+    unsigned first = static_cast<unsigned>(lf - text);
+    unsigned crs = 0;
+    while (lf != nullptr) {
+        crs++;
+        unsigned at = static_cast<unsigned>(lf - text) + 1;
+        lf = static_cast<const unsigned char *>(__builtin_memchr(text + at, LF, count - at));
+    }
+    // From the back, so that no byte is overwritten before it has moved; as a rule
+    // the one LF is the last byte.
+    for (unsigned from = count, to = count + crs; from > first;) {
+        unsigned char c = text[--from];
+        text[--to] = c;
+        if (c == LF)
+            text[--to] = CR;
+    }
+    s->len += count + crs;
+}
+
+// The room behind the buffer's data where text is put before take_text takes it
+// in: half of what is free, so that each of its LFs can take its CR.
+unsigned text_room(const Stream *s)
+{
+    return (s->size - s->len) / 2;
+}
+
+// The formatter writes into the stream's buffer. When it has filled the room,
+// what it wrote is taken in and the buffer written out.
+void more_room(FormatOut *out)
+{
+    Stream *s = static_cast<Stream *>(out->ctx);
+    take_text(s, static_cast<unsigned>(out->next - reinterpret_cast<char *>(s->buf + s->len)));
+    write_out(s);
+    out->next = reinterpret_cast<char *>(s->buf);
+    out->end = out->next + text_room(s);
+}
+
+void format_into(Stream *s, const char *fmt, va_list ap)
+{
+    FormatOut out;
+    out.next = reinterpret_cast<char *>(s->buf + s->len);
+    out.end = out.next + text_room(s);
+    out.more = more_room;
+    out.ctx = s;
+    format_v(&out, fmt, ap);
+    take_text(s, static_cast<unsigned>(out.next - reinterpret_cast<char *>(s->buf + s->len)));
 }
 
 // After each print: what a character device shows is written out at once.
@@ -203,59 +255,31 @@ unsigned stream_gets(Stream *s, char *dst, unsigned size)
 bool stream_write(Stream *s, const char *text, unsigned n)
 {
     while (n > 0 && !s->failed) {
-        const void *lf = mem_find(text, LF, n);
-        unsigned line =
-            lf != nullptr ? static_cast<unsigned>(static_cast<const char *>(lf) - text) : n;
-        put_raw(s, text, line);
-        if (lf == nullptr)
-            break;
-        put_raw(s, "\r\n", 2);
-        text += line + 1;
-        n -= line + 1;
+        unsigned take = text_room(s);
+        if (take == 0) {
+            write_out(s);
+            continue;
+        }
+        if (take > n)
+            take = n;
+        __builtin_memcpy(s->buf + s->len, text, take);
+        take_text(s, take);
+        text += take;
+        n -= take;
     }
-    return !s->failed;
-}
-
-bool stream_write_raw(Stream *s, const void *bytes, unsigned n)
-{
-    put_raw(s, static_cast<const char *>(bytes), n);
     return !s->failed;
 }
 
 void stream_commit(Stream *s, unsigned count)
 {
-    unsigned char *line = s->buf + s->len;
-    const unsigned char *lf = mem_find(line, LF, count);
-    if (lf == nullptr) {
-        s->len += count;
-        return;
-    }
-    unsigned crs = 0;
-    for (unsigned i = static_cast<unsigned>(lf - line); i < count; i++)
-        crs += line[i] == LF;
-    if (s->size - s->len < count + crs) {
-        // The line moves to the front of the buffer, which holds it with its CRs.
-        write_handle(s, s->buf, s->len);
-        for (unsigned i = 0; i < count; i++)
-            s->buf[i] = line[i];
-        s->len = 0;
-        line = s->buf;
-    }
-    // From the back, so that no byte is overwritten before it has moved.
-    for (unsigned from = count, to = count + crs; from > 0;) {
-        unsigned char c = line[--from];
-        line[--to] = c;
-        if (c == LF)
-            line[--to] = CR;
-    }
-    s->len += count + crs;
+    take_text(s, count);
 }
 
 bool stream_printf(Stream *s, const char *fmt, ...)
 {
     va_list ap;
     va_start(ap, fmt);
-    format_v(stream_sink, s, fmt, ap);
+    format_into(s, fmt, ap);
     va_end(ap);
     return printed(s);
 }
@@ -281,7 +305,7 @@ bool out_printf(const char *fmt, ...)
 {
     va_list ap;
     va_start(ap, fmt);
-    format_v(stream_sink, &std_out, fmt, ap);
+    format_into(&std_out, fmt, ap);
     va_end(ap);
     return printed(&std_out);
 }
@@ -299,7 +323,7 @@ bool err_printf(const char *fmt, ...)
     stream_attach(&err, STDERR_HANDLE, true, buf, sizeof buf);
     va_list ap;
     va_start(ap, fmt);
-    format_v(stream_sink, &err, fmt, ap);
+    format_into(&err, fmt, ap);
     va_end(ap);
     return write_out(&err);
 }
