@@ -154,6 +154,23 @@ void take_text(Stream *s, unsigned count)
     s->len += count + crs;
 }
 
+// For a buffer of fewer than 2 bytes, which has no room to give an LF its CR: the
+// text goes to the system a line at a time, each LF as CR LF.
+void write_direct(Stream *s, const char *text, unsigned n)
+{
+    while (n > 0) {
+        const void *lf = __builtin_memchr(text, LF, n);
+        unsigned line =
+            lf != nullptr ? static_cast<unsigned>(static_cast<const char *>(lf) - text) : n;
+        write_handle(s, text, line);
+        if (lf == nullptr)
+            return;
+        write_handle(s, "\r\n", 2);
+        text += line + 1;
+        n -= line + 1;
+    }
+}
+
 // The room behind the buffer's data where text is put before take_text takes it
 // in: half of what is free, so that each of its LFs can take its CR.
 unsigned text_room(const Stream *s)
@@ -172,8 +189,31 @@ void more_room(FormatOut *out)
     out->end = out->next + text_room(s);
 }
 
+// A stream with a buffer of fewer than 2 bytes gets the formatted text through a
+// room of its own, a piece at a time, by stream_write.
+struct SmallBufferOut {
+    FormatOut out;
+    Stream *s;
+    char room[64];
+};
+
+void write_room(FormatOut *out)
+{
+    SmallBufferOut *o = static_cast<SmallBufferOut *>(out->ctx);
+    stream_write(o->s, o->room, static_cast<unsigned>(out->next - o->room));
+    out->next = o->room;
+}
+
 void format_into(Stream *s, const char *fmt, va_list ap)
 {
+    if (s->size < 2) {
+        SmallBufferOut o;
+        o.out = {o.room, o.room + sizeof o.room, write_room, &o};
+        o.s = s;
+        format_v(&o.out, fmt, ap);
+        write_room(&o.out);
+        return;
+    }
     FormatOut out;
     out.next = reinterpret_cast<char *>(s->buf + s->len);
     out.end = out.next + text_room(s);
@@ -256,9 +296,13 @@ bool stream_write(Stream *s, const char *text, unsigned n)
 {
     while (n > 0 && !s->failed) {
         unsigned take = text_room(s);
-        if (take == 0) {
+        if (take == 0 && s->len > 0) {
             write_out(s);
             continue;
+        }
+        if (take == 0) {
+            write_direct(s, text, n);
+            break;
         }
         if (take > n)
             take = n;

@@ -163,7 +163,7 @@ TEST_F(StreamTest, WritingTurnsLineEndsIntoPairsAtEveryBufferSize)
         {std::string("\0\r\n\x1a", 4), std::string("\0\n\x1a", 3)},
     };
     for (const TextCase &c : cases)
-        for (unsigned size = 2; size <= 5; size++) {
+        for (unsigned size = 1; size <= 5; size++) {
             std::string p = path("out.txt");
             std::vector<unsigned char> buf(size);
             Stream s;
@@ -172,6 +172,26 @@ TEST_F(StreamTest, WritingTurnsLineEndsIntoPairsAtEveryBufferSize)
             EXPECT_TRUE(stream_close(&s));
             EXPECT_EQ(read_file(p), c.raw) << "text [" << c.text << "] buffer " << size;
         }
+}
+
+// The formatter writes into the buffer, and the stream gives each LF there its CR,
+// also where a text runs across the end of the buffer's room; a buffer of fewer
+// than 2 bytes, or none, has the text written out as it comes.
+TEST_F(StreamTest, PrintfTurnsLineEndsIntoPairsAtEveryBufferSize)
+{
+    for (unsigned size = 0; size <= 12; size++) {
+        std::string p = path("out.txt");
+        std::vector<unsigned char> buf(size + 1);
+        Stream s;
+        ASSERT_TRUE(stream_create(&s, p.c_str(), buf.data(), size));
+        EXPECT_TRUE(stream_printf(&s, "%s|%-6s|%d\n", "a\nb\n\n", "\n", -5));
+        EXPECT_TRUE(stream_printf(&s, "\n\r%5u%%\n", 42u));
+        EXPECT_TRUE(stream_write(&s, "x\ny", 3));
+        EXPECT_TRUE(stream_printf(&s, "%s\n", "End."));
+        EXPECT_TRUE(stream_close(&s));
+        EXPECT_EQ(read_file(p), "a\r\nb\r\n\r\n|\r\n     |-5\r\n\r\n\r   42%\r\nx\r\nyEnd.\r\n")
+            << "buffer " << size;
+    }
 }
 
 TEST_F(StreamTest, PrintfHasNoLineLimit)
