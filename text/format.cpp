@@ -15,32 +15,24 @@ unsigned room(const FormatOut *out)
 
 // Each piece goes in with one copy or fill of the C library's (on MS-DOS a
 // repeated string instruction), not byte by byte: TABSCAN's lines are made of
-// short pieces, and their cost is the cost of the lines.
+// short pieces, and their cost is the cost of the lines. A text of nullptr puts
+// in n blanks.
 void put_text(FormatOut *out, const char *text, unsigned n)
 {
-    while (n > room(out)) {
-        unsigned part = room(out);
-        __builtin_memcpy(out->next, text, part);
-        out->next += part;
-        text += part;
-        n -= part;
-        out->more(out);
-    }
-    __builtin_memcpy(out->next, text, n);
-    out->next += n;
-}
-
-void put_blanks(FormatOut *out, unsigned n)
-{
-    while (n > room(out)) {
-        unsigned part = room(out);
-        __builtin_memset(out->next, ' ', part);
+    for (;;) {
+        unsigned part = n < room(out) ? n : room(out);
+        if (text != nullptr) {
+            __builtin_memcpy(out->next, text, part);
+            text += part;
+        } else {
+            __builtin_memset(out->next, ' ', part);
+        }
         out->next += part;
         n -= part;
+        if (n == 0)
+            return;
         out->more(out);
     }
-    __builtin_memset(out->next, ' ', n);
-    out->next += n;
 }
 
 // Writes text padded with blanks to width, on the left unless left_justify.
@@ -48,10 +40,10 @@ unsigned put_field(FormatOut *out, const char *text, unsigned n, unsigned width,
 {
     unsigned pad = width > n ? width - n : 0;
     if (!left_justify)
-        put_blanks(out, pad);
+        put_text(out, nullptr, pad);
     put_text(out, text, n);
     if (left_justify)
-        put_blanks(out, pad);
+        put_text(out, nullptr, pad);
     return n + pad;
 }
 

@@ -178,20 +178,9 @@ unsigned text_room(const Stream *s)
     return (s->size - s->len) / 2;
 }
 
-// The formatter writes into the stream's buffer. When it has filled the room,
-// what it wrote is taken in and the buffer written out.
-void more_room(FormatOut *out)
-{
-    Stream *s = static_cast<Stream *>(out->ctx);
-    take_text(s, static_cast<unsigned>(out->next - reinterpret_cast<char *>(s->buf + s->len)));
-    write_out(s);
-    out->next = reinterpret_cast<char *>(s->buf);
-    out->end = out->next + text_room(s);
-}
-
-// A stream with a buffer of fewer than 2 bytes gets the formatted text through a
-// room of its own, a piece at a time, by stream_write.
-struct SmallBufferOut {
+// The formatter's room: each time it is full, and at the end, its text goes into
+// the stream as stream_write puts it there.
+struct PrintRoom {
     FormatOut out;
     Stream *s;
     char room[64];
@@ -199,28 +188,18 @@ struct SmallBufferOut {
 
 void write_room(FormatOut *out)
 {
-    SmallBufferOut *o = static_cast<SmallBufferOut *>(out->ctx);
-    stream_write(o->s, o->room, static_cast<unsigned>(out->next - o->room));
-    out->next = o->room;
+    PrintRoom *r = static_cast<PrintRoom *>(out->ctx);
+    stream_write(r->s, r->room, static_cast<unsigned>(out->next - r->room));
+    out->next = r->room;
 }
 
 void format_into(Stream *s, const char *fmt, va_list ap)
 {
-    if (s->size < 2) {
-        SmallBufferOut o;
-        o.out = {o.room, o.room + sizeof o.room, write_room, &o};
-        o.s = s;
-        format_v(&o.out, fmt, ap);
-        write_room(&o.out);
-        return;
-    }
-    FormatOut out;
-    out.next = reinterpret_cast<char *>(s->buf + s->len);
-    out.end = out.next + text_room(s);
-    out.more = more_room;
-    out.ctx = s;
-    format_v(&out, fmt, ap);
-    take_text(s, static_cast<unsigned>(out.next - reinterpret_cast<char *>(s->buf + s->len)));
+    PrintRoom r;
+    r.out = {r.room, r.room + sizeof r.room, write_room, &r};
+    r.s = s;
+    format_v(&r.out, fmt, ap);
+    write_room(&r.out);
 }
 
 // After each print: what a character device shows is written out at once.
