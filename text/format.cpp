@@ -5,45 +5,32 @@
 
 namespace {
 
+const char blanks[] = "                ";
+constexpr unsigned BLANK_RUN = sizeof blanks - 1;
+
 // The widest width taken from a format; keeps the width arithmetic from wrapping.
 constexpr unsigned MAX_WIDTH = 0xFFFF;
 
-unsigned room(const FormatOut *out)
+void put_blanks(FormatSink sink, void *ctx, unsigned n)
 {
-    return static_cast<unsigned>(out->end - out->next);
-}
-
-// Each piece goes in with one copy or fill of the C library's (on MS-DOS a
-// repeated string instruction), not byte by byte: TABSCAN's lines are made of
-// short pieces, and their cost is the cost of the lines. A text of nullptr puts
-// in n blanks.
-void put_text(FormatOut *out, const char *text, unsigned n)
-{
-    for (;;) {
-        unsigned part = n < room(out) ? n : room(out);
-        if (text != nullptr) {
-            __builtin_memcpy(out->next, text, part);
-            text += part;
-        } else {
-            __builtin_memset(out->next, ' ', part);
-        }
-        out->next += part;
-        n -= part;
-        if (n == 0)
-            return;
-        out->more(out);
+    while (n > 0) {
+        unsigned piece = n < BLANK_RUN ? n : BLANK_RUN;
+        sink(ctx, blanks, piece);
+        n -= piece;
     }
 }
 
 // Writes text padded with blanks to width, on the left unless left_justify.
-unsigned put_field(FormatOut *out, const char *text, unsigned n, unsigned width, bool left_justify)
+unsigned put_field(FormatSink sink, void *ctx, const char *text, unsigned n, unsigned width,
+                   bool left_justify)
 {
     unsigned pad = width > n ? width - n : 0;
     if (!left_justify)
-        put_text(out, nullptr, pad);
-    put_text(out, text, n);
+        put_blanks(sink, ctx, pad);
+    if (n > 0)
+        sink(ctx, text, n);
     if (left_justify)
-        put_text(out, nullptr, pad);
+        put_blanks(sink, ctx, pad);
     return n + pad;
 }
 
@@ -63,21 +50,26 @@ char *to_decimal(char *end, unsigned v, bool negative)
 
 } // namespace
 
-unsigned format_v(FormatOut *out, const char *fmt, va_list ap)
+unsigned format_v(FormatSink sink, void *ctx, const char *fmt, va_list ap)
 {
     unsigned total = 0;
     const char *p = fmt;
+    // The format and each text are measured and searched by the C library's
+    // functions, on MS-DOS repeated string instructions, not byte by byte.
     const char *fmt_end = fmt + __builtin_strlen(fmt);
-    for (;;) {
-        const char *conv_start =
-            static_cast<const char *>(__builtin_memchr(p, '%', static_cast<unsigned>(fmt_end - p)));
-        const char *stop = conv_start != nullptr ? conv_start : fmt_end;
-        unsigned n = static_cast<unsigned>(stop - p);
-        put_text(out, p, n);
-        total += n;
-        if (conv_start == nullptr)
-            return total;
-        p = conv_start + 1;
+    while (p < fmt_end) {
+        const char *start = p;
+        p = static_cast<const char *>(__builtin_memchr(p, '%', static_cast<unsigned>(fmt_end - p)));
+        if (p == nullptr)
+            p = fmt_end;
+        if (p > start) {
+            unsigned n = static_cast<unsigned>(p - start);
+            sink(ctx, start, n);
+            total += n;
+        }
+        if (*p == 0)
+            break;
+        const char *conv_start = p++;
         bool left_justify = false;
         while (*p == '-') {
             left_justify = true;
@@ -98,8 +90,8 @@ unsigned format_v(FormatOut *out, const char *fmt, va_list ap)
             const char *s = va_arg(ap, const char *);
             if (s == nullptr)
                 s = "(null)";
-            total +=
-                put_field(out, s, static_cast<unsigned>(__builtin_strlen(s)), width, left_justify);
+            total += put_field(sink, ctx, s, static_cast<unsigned>(__builtin_strlen(s)), width,
+                               left_justify);
             break;
         }
         case 'd': {
@@ -109,32 +101,36 @@ unsigned format_v(FormatOut *out, const char *fmt, va_list ap)
             if (v < 0)
                 magnitude = 0U - magnitude;
             char *text = to_decimal(end, magnitude, v < 0);
-            total += put_field(out, text, static_cast<unsigned>(end - text), width, left_justify);
+            total +=
+                put_field(sink, ctx, text, static_cast<unsigned>(end - text), width, left_justify);
             break;
         }
         case 'u': {
             unsigned v = va_arg(ap, unsigned);
             char *text = to_decimal(end, v, false);
-            total += put_field(out, text, static_cast<unsigned>(end - text), width, left_justify);
+            total +=
+                put_field(sink, ctx, text, static_cast<unsigned>(end - text), width, left_justify);
             break;
         }
         case '%':
-            put_text(out, "%", 1);
+            sink(ctx, "%", 1);
             total++;
             break;
         default: {
             // Not a conversion this formatter knows: written as it stands.
             if (*p == 0) {
-                n = static_cast<unsigned>(p - conv_start);
-                put_text(out, conv_start, n);
-                return total + n;
+                unsigned n = static_cast<unsigned>(p - conv_start);
+                sink(ctx, conv_start, n);
+                total += n;
+                return total;
             }
-            n = static_cast<unsigned>(p + 1 - conv_start);
-            put_text(out, conv_start, n);
+            unsigned n = static_cast<unsigned>(p + 1 - conv_start);
+            sink(ctx, conv_start, n);
             total += n;
             break;
         }
         }
         p++;
     }
+    return total;
 }

@@ -8,16 +8,9 @@
 #define FORMAT_CHECK(fmt, first)
 #endif
 
-// Where the formatted text goes: the room [next, end) of the caller's buffer.
-// When the text fills it, the formatter calls more, which must leave room again
-// (next < end); ctx is the caller's.
-struct FormatOut {
-    char *next;
-    char *end;
-    void (*more)(FormatOut *out);
-    void *ctx;
-};
+// Receives the formatted text piece by piece.
+typedef void (*FormatSink)(void *ctx, const char *text, unsigned n);
 
-// Formats with %s, %d, %u and %%, each with an optional "-" flag and a decimal
-// width; a text is never cut. Returns the number of characters produced.
-unsigned format_v(FormatOut *out, const char *fmt, va_list ap);
+// Formats with %s, %d, %u and %%, each with an optional "-" flag and a
+// decimal width; a text is never cut. Returns the number of characters produced.
+unsigned format_v(FormatSink sink, void *ctx, const char *fmt, va_list ap);

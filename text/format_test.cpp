@@ -9,30 +9,17 @@
 
 namespace {
 
-// The formatter's room: a few bytes at a time, so that every piece longer than
-// that is written in parts across calls of more.
-struct SmallRoom {
-    FormatOut out;
-    char room[3];
-    std::string text;
-};
-
-void more(FormatOut *out)
+void string_sink(void *ctx, const char *text, unsigned n)
 {
-    SmallRoom *r = static_cast<SmallRoom *>(out->ctx);
-    r->text.append(r->room, static_cast<size_t>(out->next - r->room));
-    out->next = r->room;
-    out->end = r->room + sizeof r->room;
+    static_cast<std::string *>(ctx)->append(text, n);
 }
 
 std::string fmt_v(const char *f, va_list ap)
 {
-    SmallRoom r;
-    r.out = {r.room, r.room + sizeof r.room, more, &r};
-    unsigned n = format_v(&r.out, f, ap);
-    more(&r.out);
-    EXPECT_EQ(n, r.text.size()) << f;
-    return r.text;
+    std::string out;
+    unsigned n = format_v(string_sink, &out, f, ap);
+    EXPECT_EQ(n, out.size()) << f;
+    return out;
 }
 
 std::string fmt(const char *f, ...) FORMAT_CHECK(1, 2);

@@ -151,80 +151,9 @@ void put_raw(Stream *s, const char *p, unsigned n)
     }
 }
 
-// Turns each LF among the count bytes that follow the buffer's data into CR LF
-// and takes them in; the buffer has room for a CR before each of them.
-void take_text(Stream *s, unsigned count)
+void stream_sink(void *ctx, const char *text, unsigned n)
 {
-    unsigned char *text = s->buf + s->len;
-    const unsigned char *lf = static_cast<const unsigned char *>(__builtin_memchr(text, LF, count));
-    if (lf == nullptr) {
-        s->len += count;
-        return;
-    }
-    unsigned first = static_cast<unsigned>(lf - text);
-    unsigned crs = 0;
-    while (lf != nullptr) {
-        crs++;
-        unsigned at = static_cast<unsigned>(lf - text) + 1;
-        lf = static_cast<const unsigned char *>(__builtin_memchr(text + at, LF, count - at));
-    }
-    // From the back, so that no byte is overwritten before it has moved; as a rule
-    // the one LF is the last byte.
-    for (unsigned from = count, to = count + crs; from > first;) {
-        unsigned char c = text[--from];
-        text[--to] = c;
-        if (c == LF)
-            text[--to] = CR;
-    }
-    s->len += count + crs;
-}
-
-// For a buffer of fewer than 2 bytes, which has no room to give an LF its CR: the
-// text goes to the system a line at a time, each LF as CR LF.
-void write_direct(Stream *s, const char *text, unsigned n)
-{
-    while (n > 0) {
-        const void *lf = __builtin_memchr(text, LF, n);
-        unsigned line =
-            lf != nullptr ? static_cast<unsigned>(static_cast<const char *>(lf) - text) : n;
-        write_handle(s, text, line);
-        if (lf == nullptr)
-            return;
-        write_handle(s, "\r\n", 2);
-        text += line + 1;
-        n -= line + 1;
-    }
-}
-
-// The room behind the buffer's data where text is put before take_text takes it
-// in: half of what is free, so that each of its LFs can take its CR.
-unsigned text_room(const Stream *s)
-{
-    return (s->size - s->len) / 2;
-}
-
-// The formatter's room: each time it is full, and at the end, its text goes into
-// the stream as stream_write puts it there.
-struct PrintRoom {
-    FormatOut out;
-    Stream *s;
-    char room[64];
-};
-
-void write_room(FormatOut *out)
-{
-    PrintRoom *r = static_cast<PrintRoom *>(out->ctx);
-    stream_write(r->s, r->room, static_cast<unsigned>(out->next - r->room));
-    out->next = r->room;
-}
-
-void format_into(Stream *s, const char *fmt, va_list ap)
-{
-    PrintRoom r;
-    r.out = {r.room, r.room + sizeof r.room, write_room, &r};
-    r.s = s;
-    format_v(&r.out, fmt, ap);
-    write_room(&r.out);
+    stream_write(static_cast<Stream *>(ctx), text, n);
 }
 
 // After each print: what a character device shows is written out at once.
@@ -297,35 +226,50 @@ unsigned stream_gets(Stream *s, char *dst, unsigned size)
 bool stream_write(Stream *s, const char *text, unsigned n)
 {
     while (n > 0 && !s->failed) {
-        unsigned take = text_room(s);
-        if (take == 0 && s->len > 0) {
-            write_out(s);
-            continue;
-        }
-        if (take == 0) {
-            write_direct(s, text, n);
+        const void *lf = __builtin_memchr(text, LF, n);
+        unsigned line =
+            lf != nullptr ? static_cast<unsigned>(static_cast<const char *>(lf) - text) : n;
+        put_raw(s, text, line);
+        if (lf == nullptr)
             break;
-        }
-        if (take > n)
-            take = n;
-        __builtin_memcpy(s->buf + s->len, text, take);
-        take_text(s, take);
-        text += take;
-        n -= take;
+        put_raw(s, "\r\n", 2);
+        text += line + 1;
+        n -= line + 1;
     }
     return !s->failed;
 }
 
 void stream_commit(Stream *s, unsigned count)
 {
-    take_text(s, count);
+    unsigned char *text = s->buf + s->len;
+    const unsigned char *lf = static_cast<const unsigned char *>(__builtin_memchr(text, LF, count));
+    if (lf == nullptr) {
+        s->len += count;
+        return;
+    }
+    unsigned first = static_cast<unsigned>(lf - text);
+    unsigned crs = 0;
+    while (lf != nullptr) {
+        crs++;
+        unsigned at = static_cast<unsigned>(lf - text) + 1;
+        lf = static_cast<const unsigned char *>(__builtin_memchr(text + at, LF, count - at));
+    }
+    // From the back, so that no byte is overwritten before it has moved; as a rule
+    // the one LF is the last byte.
+    for (unsigned from = count, to = count + crs; from > first;) {
+        unsigned char c = text[--from];
+        text[--to] = c;
+        if (c == LF)
+            text[--to] = CR;
+    }
+    s->len += count + crs;
 }
 
 bool stream_printf(Stream *s, const char *fmt, ...)
 {
     va_list ap;
     va_start(ap, fmt);
-    format_into(s, fmt, ap);
+    format_v(stream_sink, s, fmt, ap);
     va_end(ap);
     return printed(s);
 }
@@ -351,7 +295,7 @@ bool out_printf(const char *fmt, ...)
 {
     va_list ap;
     va_start(ap, fmt);
-    format_into(&std_out, fmt, ap);
+    format_v(stream_sink, &std_out, fmt, ap);
     va_end(ap);
     return printed(&std_out);
 }
@@ -387,7 +331,7 @@ bool err_printf(const char *fmt, ...)
     stream_attach(&err, STDERR_HANDLE, true, buf, sizeof buf);
     va_list ap;
     va_start(ap, fmt);
-    format_into(&err, fmt, ap);
+    format_v(stream_sink, &err, fmt, ap);
     va_end(ap);
     return write_out(&err);
 }

@@ -4,10 +4,8 @@
 
 // Reading drops a CR directly before an LF (also across two fills of the buffer),
 // keeps any other CR, and ends at the first Ctrl-Z. Writing turns each LF into
-// CR LF and adds nothing at the end: text is put into the buffer, then its LFs
-// are given their CRs there (a buffer of fewer than 2 bytes, or none, has the text
-// written out as it comes). The buffer belongs to the caller; the fields belong
-// to the functions below.
+// CR LF and adds nothing at the end. The buffer belongs to the caller; the fields
+// belong to the functions below.
 struct Stream {
     int handle;
     unsigned char *buf;
