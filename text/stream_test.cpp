@@ -174,9 +174,8 @@ TEST_F(StreamTest, WritingTurnsLineEndsIntoPairsAtEveryBufferSize)
         }
 }
 
-// The formatter writes into the buffer, and the stream gives each LF there its CR,
-// also where a text runs across the end of the buffer's room; a buffer of fewer
-// than 2 bytes, or none, has the text written out as it comes.
+// Formatted text gets a CR before each LF, from the format and from the texts
+// alike, at every buffer size, none and a single byte included.
 TEST_F(StreamTest, PrintfTurnsLineEndsIntoPairsAtEveryBufferSize)
 {
     for (unsigned size = 0; size <= 12; size++) {
