@@ -1,5 +1,5 @@
 # Windows build: console programs without a C runtime that import kernel32 alone.
-set(TOOLS_PLATFORM_SOURCES windows.cpp runtime.cpp view_table.cpp)
+set(TOOLS_PLATFORM_SOURCES windows.cpp runtime.cpp string_loops.cpp view_table.cpp)
 
 add_compile_options(-ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
                     -fno-stack-protector -fno-threadsafe-statics -ffunction-sections)

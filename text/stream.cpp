@@ -104,7 +104,7 @@ void write_handle(Stream *s, const void *p, unsigned n)
 
 // Standard output's check of copied bytes (out_check_writes): the bytes of its
 // buffer from checked_len on wait for it.
-bool (*write_check)(void *);
+bool (*write_check)(void *, const unsigned char *, unsigned);
 void *write_check_ctx;
 unsigned checked_len;
 bool check_failed;
@@ -113,7 +113,9 @@ bool check_failed;
 // failed before.
 void check_std_out()
 {
-    if (std_out.len > checked_len && (check_failed || !write_check(write_check_ctx))) {
+    if (std_out.len > checked_len &&
+        (check_failed ||
+         !write_check(write_check_ctx, std_out.buf + checked_len, std_out.len - checked_len))) {
         check_failed = true;
         std_out.len = checked_len;
     }
@@ -133,8 +135,6 @@ bool write_out(Stream *s)
 
 void put_raw(Stream *s, const char *p, unsigned n)
 {
-    if (check_failed && s == &std_out)
-        return;
     if (s->size == 0) {
         write_handle(s, p, n);
         return;
@@ -144,7 +144,7 @@ void put_raw(Stream *s, const char *p, unsigned n)
             write_out(s);
         unsigned room = s->size - s->len;
         unsigned take = n < room ? n : room;
-        mem_copy(s->buf + s->len, p, take);
+        __builtin_memcpy(s->buf + s->len, p, take);
         s->len += take;
         p += take;
         n -= take;
@@ -174,7 +174,17 @@ void stream_start()
 
 bool stream_create(Stream *s, const char *path, unsigned char *buf, unsigned size)
 {
-    int handle = sys_create(path);
+    return stream_take(s, path, buf, size) && stream_empty(s);
+}
+
+bool stream_empty(Stream *s)
+{
+    return sys_empty_file(s->handle);
+}
+
+bool stream_take(Stream *s, const char *path, unsigned char *buf, unsigned size)
+{
+    int handle = sys_open_output(path);
     if (handle == NO_HANDLE)
         return false;
     init(s, handle, true, buf, size);
@@ -226,7 +236,7 @@ unsigned stream_gets(Stream *s, char *dst, unsigned size)
 bool stream_write(Stream *s, const char *text, unsigned n)
 {
     while (n > 0 && !s->failed) {
-        const void *lf = mem_find(text, LF, n);
+        const void *lf = __builtin_memchr(text, LF, n);
         unsigned line =
             lf != nullptr ? static_cast<unsigned>(static_cast<const char *>(lf) - text) : n;
         put_raw(s, text, line);
@@ -239,37 +249,28 @@ bool stream_write(Stream *s, const char *text, unsigned n)
     return !s->failed;
 }
 
-bool stream_write_raw(Stream *s, const void *bytes, unsigned n)
-{
-    put_raw(s, static_cast<const char *>(bytes), n);
-    return !s->failed;
-}
-
 void stream_commit(Stream *s, unsigned count)
 {
-    unsigned char *line = s->buf + s->len;
-    const unsigned char *lf = mem_find(line, LF, count);
+    unsigned char *text = s->buf + s->len;
+    const unsigned char *lf = static_cast<const unsigned char *>(__builtin_memchr(text, LF, count));
     if (lf == nullptr) {
         s->len += count;
         return;
     }
+    unsigned first = static_cast<unsigned>(lf - text);
     unsigned crs = 0;
-    for (unsigned i = static_cast<unsigned>(lf - line); i < count; i++)
-        crs += line[i] == LF;
-    if (s->size - s->len < count + crs) {
-        // The line moves to the front of the buffer, which holds it with its CRs.
-        write_handle(s, s->buf, s->len);
-        for (unsigned i = 0; i < count; i++)
-            s->buf[i] = line[i];
-        s->len = 0;
-        line = s->buf;
+    while (lf != nullptr) {
+        crs++;
+        unsigned at = static_cast<unsigned>(lf - text) + 1;
+        lf = static_cast<const unsigned char *>(__builtin_memchr(text + at, LF, count - at));
     }
-    // From the back, so that no byte is overwritten before it has moved.
-    for (unsigned from = count, to = count + crs; from > 0;) {
-        unsigned char c = line[--from];
-        line[--to] = c;
+    // From the back, so that no byte is overwritten before it has moved; as a rule
+    // the one LF is the last byte.
+    for (unsigned from = count, to = count + crs; from > first;) {
+        unsigned char c = text[--from];
+        text[--to] = c;
         if (c == LF)
-            line[--to] = CR;
+            text[--to] = CR;
     }
     s->len += count + crs;
 }
@@ -311,11 +312,13 @@ bool out_printf(const char *fmt, ...)
 
 bool out_write(const void *bytes, unsigned n)
 {
+    if (check_failed)
+        return false;
     put_raw(&std_out, static_cast<const char *>(bytes), n);
     return printed(&std_out) && !check_failed;
 }
 
-void out_check_writes(bool (*check)(void *), void *ctx)
+void out_check_writes(bool (*check)(void *, const unsigned char *, unsigned), void *ctx)
 {
     write_check = check;
     write_check_ctx = ctx;

@@ -26,10 +26,18 @@ extern Stream std_out;
 // Sets up standard output on its handle; called once by the start-up.
 void stream_start();
 
-// Creates (or empties) a file and opens a text stream for writing on it. Returns
-// false when the file cannot be created. The stream is written out at the end of
-// the run if it is still open then, so s and buf must stay in place until it is
-// closed or the run ends.
+// Opens a text stream for writing on a file, made when missing and taken for the
+// run (sys_open_output), but not yet emptied: the caller empties it with
+// stream_empty before anything is written. Returns false when the file cannot be
+// opened so. The stream is written out at the end of the run if it is still open
+// then, so s and buf must stay in place until it is closed or the run ends.
+bool stream_take(Stream *s, const char *path, unsigned char *buf, unsigned size);
+
+// Empties the file of a stream opened by stream_take. Returns false on a failure.
+bool stream_empty(Stream *s);
+
+// Creates (or empties) a file and opens a text stream for writing on it:
+// stream_take, then stream_empty. Returns false when either fails.
 bool stream_create(Stream *s, const char *path, unsigned char *buf, unsigned size);
 
 // Opens a text stream on a handle that is already open (standard input).
@@ -47,10 +55,6 @@ unsigned stream_gets(Stream *s, char *dst, unsigned size);
 // Writes n bytes of text. Returns false when the stream has failed.
 bool stream_write(Stream *s, const char *text, unsigned n);
 
-// Writes n bytes as they stand, without turning LF into CR LF. Returns false when
-// the stream has failed.
-bool stream_write_raw(Stream *s, const void *bytes, unsigned n);
-
 // Formats into the stream; on standard output on a character device everything
 // is written out before it returns. Returns false when the stream has failed.
 bool stream_printf(Stream *s, const char *fmt, ...) FORMAT_CHECK(2, 3);
@@ -63,19 +67,19 @@ bool stream_flush(Stream *s);
 bool stream_close(Stream *s);
 
 // Room for a line of up to n bytes at the end of a writing stream's buffer, for a
-// caller that puts the line together there instead of copying it in; the buffer
-// is written out first when it has less room left. The buffer holds at least
-// 2 * n bytes, so that every LF of the line can take its CR. Inline, as is
-// stream_commit_line: TABSCAN puts its many user lines together so.
+// caller that puts the line together there instead of copying it in: the buffer
+// is written out first when less than 2 * n bytes are free behind its data, so
+// that each LF of the line can take its CR. The buffer holds at least 2 * n bytes.
 inline char *stream_reserve(Stream *s, unsigned n)
 {
-    if (s->size - s->len < n)
+    if (s->size - s->len < 2 * n)
         stream_flush(s);
     return reinterpret_cast<char *>(s->buf + s->len);
 }
 
-// Takes the first count bytes of the room stream_reserve gave into the stream as
-// text: each LF among them becomes CR LF, as stream_write would write them.
+// Takes the first count bytes (at most the n of stream_reserve) of the room that
+// stream_reserve gave into the stream as text: each LF among them becomes CR LF,
+// as stream_write would write them.
 void stream_commit(Stream *s, unsigned count);
 
 // As stream_commit, for a line whose one LF is its last byte, as its caller knows
@@ -83,10 +87,6 @@ void stream_commit(Stream *s, unsigned count);
 // more than putting it together.
 inline void stream_commit_line(Stream *s, unsigned count)
 {
-    if (s->size - s->len <= count) {
-        stream_commit(s, count);
-        return;
-    }
     unsigned char *line = s->buf + s->len;
     line[count - 1] = '\r';
     line[count] = '\n';
@@ -123,12 +123,12 @@ bool out_write(const void *bytes, unsigned n);
 
 // For bytes copied to standard output from a view of a file that another
 // process may cut shorter meanwhile, where the bytes past the cut read as zeros:
-// from now on, before standard output hands the system any byte put in after
-// this call, it asks check(ctx) whether the file still holds every byte copied.
-// Asked after the copy, the file's size tells whether the copy was taken before
-// a cut. When check answers false, the bytes put in since the last check that
-// passed are dropped unwritten, and so is all that is put in until out_end_checks.
-void out_check_writes(bool (*check)(void *), void *ctx);
+// from now on, before standard output hands the system bytes put in after this
+// call, it asks check(ctx, bytes, n) whether the file held them when they were
+// copied (its size, asked after the copy, tells). When check answers false, the
+// bytes put in since the last check that passed are dropped unwritten, and
+// out_write drops all it is given until out_end_checks.
+void out_check_writes(bool (*check)(void *, const unsigned char *, unsigned), void *ctx);
 
 // Asks the check once more for the bytes it has not passed yet, drops them if it
 // fails, and stops checking. Returns whether every check passed.

@@ -174,6 +174,25 @@ TEST_F(StreamTest, WritingTurnsLineEndsIntoPairsAtEveryBufferSize)
         }
 }
 
+// Formatted text gets a CR before each LF, from the format and from the texts
+// alike, at every buffer size, none and a single byte included.
+TEST_F(StreamTest, PrintfTurnsLineEndsIntoPairsAtEveryBufferSize)
+{
+    for (unsigned size = 0; size <= 12; size++) {
+        std::string p = path("out.txt");
+        std::vector<unsigned char> buf(size + 1);
+        Stream s;
+        ASSERT_TRUE(stream_create(&s, p.c_str(), buf.data(), size));
+        EXPECT_TRUE(stream_printf(&s, "%s|%-6s|%d\n", "a\nb\n\n", "\n", -5));
+        EXPECT_TRUE(stream_printf(&s, "\n\r%5u%%\n", 42u));
+        EXPECT_TRUE(stream_write(&s, "x\ny", 3));
+        EXPECT_TRUE(stream_printf(&s, "%s\n", "End."));
+        EXPECT_TRUE(stream_close(&s));
+        EXPECT_EQ(read_file(p), "a\r\nb\r\n\r\n|\r\n     |-5\r\n\r\n\r   42%\r\nx\r\nyEnd.\r\n")
+            << "buffer " << size;
+    }
+}
+
 TEST_F(StreamTest, PrintfHasNoLineLimit)
 {
     std::string p = path("long.txt");
@@ -245,7 +264,7 @@ TEST_F(StreamTest, CommitTurnsLineEndsIntoCrLf)
 }
 
 // A line whose one LF is its end gets its CR without being searched, also where
-// the room behind the buffered text holds the line but not its CR.
+// the room behind the buffered text holds no more than the line and its CR.
 TEST_F(StreamTest, CommitLineEndsTheLineWithCrLf)
 {
     std::string p = path("OUT.TXT");
@@ -279,10 +298,12 @@ TEST_F(StreamTest, CheckedWritesDropWhatFailsTheCheck)
     struct Answer {
         bool holds;
         int asked;
-    } answer = {true, 0};
-    auto check = [](void *ctx) {
+        std::string bytes; // those the check was last asked for
+    } answer = {true, 0, ""};
+    auto check = [](void *ctx, const unsigned char *bytes, unsigned n) {
         Answer *a = static_cast<Answer *>(ctx);
         a->asked++;
+        a->bytes.assign(reinterpret_cast<const char *>(bytes), n);
         return a->holds;
     };
     ASSERT_TRUE(out_write("head", 4)); // before the checks: never dropped
@@ -291,6 +312,7 @@ TEST_F(StreamTest, CheckedWritesDropWhatFailsTheCheck)
     EXPECT_EQ(answer.asked, 0);
     EXPECT_TRUE(out_write(std::string(300, 'b').data(), 300)); // fills the buffer: asked
     EXPECT_EQ(answer.asked, 1);
+    EXPECT_EQ(answer.bytes, std::string(300, 'a') + std::string(208, 'b'));
     answer.holds = false;
     EXPECT_FALSE(out_write(std::string(600, 'c').data(), 600)); // fills it again: fails
     EXPECT_EQ(answer.asked, 2);
@@ -306,7 +328,7 @@ TEST_F(StreamTest, CheckedWritesDropWhatFailsTheCheck)
     fd = open(p.c_str(), O_WRONLY | O_TRUNC);
     ASSERT_GE(fd, 0);
     stream_attach(&std_out, fd, true, buf, sizeof buf);
-    answer = {true, 0};
+    answer = {true, 0, ""};
     out_check_writes(check, &answer);
     EXPECT_TRUE(out_write("kept", 4));
     EXPECT_TRUE(out_end_checks());
