@@ -13,8 +13,8 @@ kept running, linepick.exe and the floor on the list and on an empty list,
 by turns, N times each after a warm-up run. Wine's start-up (about 20 ms
 with the server running) is taken out: a command's time is the median of its
 runs on the list less the median of its runs on the empty list. It prints a
-table of those times with each program's ratio to the floor of its
-bitness, and the goal: every ratio at most 1.5.
+table of those times, one row a case, with each program's ratio to the floor
+of its bitness, and the goal: every ratio at most 1.5.
 """
 import argparse
 import hashlib
@@ -152,59 +152,61 @@ def main():
         empty = os.path.join(scratch, "empty.txt")
         open(empty, "wb").close()
         out = os.path.join(scratch, "out")
-        rows, goals = [], []
+        rows, goals, starts = [], [], []
         for list_name, texts in CASES:
             path = os.path.join(DATA, list_name)
             for label, text in texts:
                 # The command line reaches the programs in the OEM code page (437 here):
                 # Wine takes it in UTF-8 from the host.
                 arg = text.decode("cp437")
-                subprocess.run([programs["posix"], text], env={"LINEPICK": path}, stdout=open(out, "wb"),
-                               check=True)
+                with open(out, "wb") as f:
+                    subprocess.run([programs["posix"], text], env={"LINEPICK": path}, stdout=f, check=True)
                 want = digest(out)
+                # Each command: its name, its bitness, and what it runs on a list (the
+                # command line and the variables).
                 commands = []
                 for bits in wines:
-                    commands.append((f"linepick.exe {bits}-bit", bits, [programs["linepick" + bits], arg],
-                                     lambda p: {"LINEPICK": windows_path(p)}))
-                    commands.append((f"floor {bits}-bit", bits, [programs["floor" + bits], windows_path(path)],
-                                     None))
+                    commands.append((f"linepick.exe {bits}-bit", bits,
+                                     lambda target, bits=bits: ([programs["linepick" + bits], arg],
+                                                                {"LINEPICK": windows_path(target)})))
+                    commands.append((f"floor {bits}-bit", bits,
+                                     lambda target, bits=bits: ([programs["floor" + bits], windows_path(target)],
+                                                                {})))
+                # The runs on the list, and on the empty list, of each command.
                 times = {name: ([], []) for name, *_ in commands}
-                for round in range(opts.runs + 1):
-                    for name, bits, argv, env_for in commands:
-                        for on, target in ((0, path), (1, empty)):
-                            env = env_for(target) if env_for else {}
-                            cmd = argv if env_for else argv[:-1] + [windows_path(target)]
-                            t = wines[bits].timed(cmd, env, out)
-                            if env_for and on == 0 and digest(out) != want:
+                for r in range(opts.runs + 1):
+                    for name, bits, on in commands:
+                        for which, target in enumerate((path, empty)):
+                            t = wines[bits].timed(*on(target), out)
+                            if name.startswith("linepick") and target == path and digest(out) != want:
                                 sys.exit(f"{name} {label} on {list_name}: output differs from the POSIX program's")
-                            if round > 0:
-                                times[name][on].append(t)
+                            if r > 0:  # the first round warms up
+                                times[name][which].append(t)
                 net = {name: statistics.median(full) - statistics.median(start)
                        for name, (full, start) in times.items()}
-                for name, bits, *_ in commands:
-                    full, start = times[name]
+                row = [f"{list_name}, {label}"]
+                for bits in wines:
                     floor = net[f"floor {bits}-bit"]
-                    ratio = net[name] / floor if name.startswith("linepick") else None
-                    rows.append((f"{list_name}, {label}", name, statistics.median(full) * 1000,
-                                 statistics.median(start) * 1000, net[name] * 1000, ratio))
-                    if ratio is not None:
-                        goals.append((f"{list_name}, {label}", name, ratio))
+                    ratio = net[f"linepick.exe {bits}-bit"] / floor
+                    row += [net[f"linepick.exe {bits}-bit"] * 1000, floor * 1000, ratio]
+                    goals.append((row[0], f"linepick.exe {bits}-bit", ratio))
+                rows.append(row)
+                starts += [statistics.median(start) * 1000 for _, start in times.values()]
     finally:
         for wine in wines.values():
             wine.close()
         shutil.rmtree(scratch, ignore_errors=True)
 
     print(f"    {time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())}, {os.cpu_count()} cores, "
-          f"{opts.runs} runs of each command, Wine's start-up taken out")
+          f"{opts.runs} runs of each command; Wine's start-up, {min(starts):.0f} to {max(starts):.0f} ms, "
+          "taken out")
     print()
-    print("| case | command | median ms | empty list ms | less start-up ms | ÷ floor |")
-    print("|---|---|---:|---:|---:|---:|")
-    last = None
-    for case, name, full, start, net, ratio in rows:
-        shown = case if case != last else ""
-        last = case
-        r = f"{ratio:.2f}×" if ratio is not None else ""
-        print(f"| {shown} | `{name}` | {full:.1f} | {start:.1f} | {net:.1f} | {r} |")
+    print("| case | linepick.exe 64-bit ms | floor 64-bit ms | ÷ floor "
+          "| linepick.exe 32-bit ms | floor 32-bit ms | ÷ floor |")
+    print("|---|---:|---:|---:|---:|---:|---:|")
+    for case, *figures in rows:
+        cells = [f"{figures[i]:.1f}" if i % 3 != 2 else f"{figures[i]:.2f}×" for i in range(len(figures))]
+        print(f"| {case} | " + " | ".join(cells) + " |")
     print()
     worst = max(goals, key=lambda g: g[2])
     missed = sum(1 for g in goals if g[2] > GOAL)
