@@ -116,11 +116,17 @@ class Wine:
 
     def timed(self, argv, env, out):
         """Seconds that the program took, Wine's start-up included; its output in out."""
-        with open(out, "wb") as f:
+        # Standard error into a file: a pipe would stay open in the Wine processes
+        # that the run may start in the background.
+        with open(out, "wb") as f, tempfile.TemporaryFile() as err:
             start = time.perf_counter()
-            subprocess.run([self.wine] + argv, env=dict(self.env, **env), stdout=f, stderr=subprocess.DEVNULL,
-                           stdin=subprocess.DEVNULL, check=True)
-            return time.perf_counter() - start
+            proc = subprocess.run([self.wine] + argv, env=dict(self.env, **env), stdout=f, stderr=err,
+                                  stdin=subprocess.DEVNULL)
+            took = time.perf_counter() - start
+            if proc.returncode != 0:
+                err.seek(0)
+                sys.exit(f"{' '.join(argv)}: status {proc.returncode}: {err.read().decode('latin-1')}")
+        return took
 
     def close(self):
         subprocess.run([self.server, "-k"], env=self.env, stderr=subprocess.DEVNULL)
