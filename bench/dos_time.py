@@ -20,9 +20,10 @@ on NETDIR.TAB; the copy floor (COPYFLR.COM: 4 KiB reads, lodsb / stosb / loop,
 the copy written to a file) on NETDIR.TAB. LINEPICK's output and TABSCAN's
 console go to files.
 
-DOSBox counts a repeated string instruction (rep movsb, repne scasb) as one, so a
-program that leans on them looks faster here than on a real 386; see
-bench/README.md.
+DOSBox's normal core counts a repeated string instruction (rep movsb, repne scasb)
+as one cycle per byte, a third of what the floors' three-instruction loops cost;
+a real 386 takes about 4 and 8 clocks per byte for them against about 20 for the
+loops. See bench/README.md.
 """
 import argparse
 import os
