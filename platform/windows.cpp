@@ -177,10 +177,12 @@ bool sys_reader_gone()
 
 bool sys_close(int handle)
 {
+    // The system's handle is taken before its slot is freed: a freed slot names none.
+    HANDLE h = win_handle(handle);
     unsigned slot = static_cast<unsigned>(handle - FIRST_FILE_HANDLE);
     if (slot < sizeof file_handles / sizeof file_handles[0])
         file_handles[slot] = nullptr;
-    return CloseHandle(win_handle(handle)) != 0;
+    return CloseHandle(h) != 0;
 }
 
 unsigned long long sys_mappable_size(int handle)
