@@ -49,6 +49,11 @@ void start_run(Scan *s, unsigned from, unsigned to)
     s->run_end = to;
 }
 
+void print_bytes(Scan *s, unsigned from, unsigned to)
+{
+    print_in_run(s, from, to);
+}
+
 void print_to_line_end(Scan *s, unsigned start, unsigned lf)
 {
     if (lf > start && s->buf[lf - 1] == CR) {

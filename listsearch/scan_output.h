@@ -7,9 +7,13 @@
 void start_run(Scan *s, unsigned from, unsigned to);
 
 // Adds buf[from..to) to what is printed, joining it to the run before when they
-// touch. Inline, since where line after line is printed this is most of the work
-// of a line.
-inline void print_bytes(Scan *s, unsigned from, unsigned to)
+// touch.
+void print_bytes(Scan *s, unsigned from, unsigned to);
+
+// print_bytes inline, for the span walk, where it is most of the work of a
+// line. The searches call the one out of line: inline there too, it made the
+// texts with little output 2 to 6 % slower (bench/README.md).
+inline void print_in_run(Scan *s, unsigned from, unsigned to)
 {
     if (from != s->run_end || s->run_end == s->run_start) {
         start_run(s, from, to);

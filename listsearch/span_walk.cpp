@@ -150,7 +150,7 @@ unsigned run_pieces(Scan *s, unsigned p, unsigned to, bool *in_run)
             if (!found)
                 found = match_below(s, &win, pe - len + 1);
             if (found || s->buf[ps] == ':') {
-                print_bytes(s, ps, pe);
+                print_in_run(s, ps, pe);
                 misses = 0;
             } else if (++misses > WALK_MISSES) {
                 *in_run = false;
@@ -162,7 +162,7 @@ unsigned run_pieces(Scan *s, unsigned p, unsigned to, bool *in_run)
                 found = match_below(s, &win, lf);
             if (found || s->buf[ps] == ':') {
                 if (cr)
-                    print_bytes(s, ps, lf + 1);
+                    print_in_run(s, ps, lf + 1);
                 else
                     print_to_line_end(s, ps, lf);
                 misses = 0;
