@@ -23,7 +23,16 @@ void make_table()
 
 uint32_t crc32_add(uint32_t crc, unsigned char byte)
 {
+    return crc32_add_bytes(crc, &byte, 1);
+}
+
+uint32_t crc32_add_bytes(uint32_t crc, const unsigned char *p, unsigned n)
+{
     if (!table_made)
         make_table();
-    return (crc >> 8) ^ table[(crc ^ byte) & 0xFFu];
+    // The table is asked once per call, not per byte: the loop is what LINEPICK's
+    // integrity check spends its time in on a 386.
+    for (const unsigned char *end = p + n; p != end; p++)
+        crc = (crc >> 8) ^ table[(crc ^ *p) & 0xFFu];
+    return crc;
 }
