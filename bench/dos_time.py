@@ -81,7 +81,7 @@ def main():
     ap.add_argument("--build", required=True, help="the dos preset's build tree")
     ap.add_argument("--list", required=True, help="the list for LINEPICK")
     ap.add_argument("--netdir", required=True, help="NETDIR.TAB for TABSCAN")
-    ap.add_argument("--runs", type=int, default=3, help="runs of a command per session")
+    ap.add_argument("--runs", type=int, default=10, help="runs of a command per session")
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("texts", nargs="*", default=["kraus", "x0815", "e"])
     opts = ap.parse_args()

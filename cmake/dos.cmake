@@ -2,6 +2,8 @@
 enable_language(ASM)
 
 set(TOOLS_PLATFORM_SOURCES dos.cpp runtime.cpp)
+# The byte helpers copy and search by the 386's string instructions.
+set(TOOLS_BYTES_PREFIXES bytes_dos.h)
 set(CMAKE_EXECUTABLE_SUFFIX .COM)
 set(DOS_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/platform/dos.ld)
 # The buffers, sized to the segment's budget.
