@@ -16,7 +16,7 @@ constexpr unsigned NETDIR_PATH_SIZE = 128;
 //   code, constants and data           up to   12,288
 //   other .bss: command line, record,  up to    3,072
 //     lines, path names
-//   the buffers above                  up to   17,152  TABSCAN 12,288, LINEPICK 8,192
+//   the buffers above                  up to   17,152  TABSCAN 12,288, LINEPICK 8,449
 //   stack (STACK_MIN in dos.ld)                16,384
 //   environment and program path    at least   16,384  what is left
 // DOS lets an environment grow to 32 KiB; a usual one takes a few hundred bytes.
