@@ -6,8 +6,8 @@ set(TOOLS_PLATFORM_SOURCES dos.cpp runtime.cpp)
 set(TOOLS_BYTES_PREFIXES bytes_dos.h)
 set(CMAKE_EXECUTABLE_SUFFIX .COM)
 set(DOS_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/platform/dos.ld)
-# The buffers, sized to the segment's budget.
-add_compile_definitions(TOOLS_BUFFER_SIZES="dos_buffers.h")
+# The buffers, sized to the segment's budget (platform/segment_budget.h).
+add_compile_definitions(TOOLS_ONE_SEGMENT)
 # Code, data, buffers and stack share the one segment: size before speed, in
 # every build type (the option comes after the build type's -O).
 add_compile_options(-Oz)

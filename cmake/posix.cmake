@@ -2,11 +2,9 @@
 include(GNUInstallDirs)
 
 set(TOOLS_PLATFORM_SOURCES posix.cpp view_table.cpp)
-# The C library's byte searches and vector loops; buffers larger than the DOS
-# program can hold in its one segment.
+# The C library's byte searches and vector loops.
 set(TOOLS_BYTES_PREFIXES bytes_fast.h)
 set(TOOLS_BYTES_SOURCES bytes_fast.cpp)
-add_compile_definitions(TOOLS_BUFFER_SIZES="host_buffers.h")
 
 # Release programs stripped as Debian strips its programs, right after the
 # link: LINEPICK is stamped from the link output and may not change afterwards.

@@ -1,7 +1,5 @@
 # Windows build: console programs without a C runtime that import kernel32 alone.
 set(TOOLS_PLATFORM_SOURCES windows.cpp runtime.cpp view_table.cpp)
-# Buffers larger than the DOS program can hold in its one segment.
-add_compile_definitions(TOOLS_BUFFER_SIZES="host_buffers.h")
 
 add_compile_options(-ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
                     -fno-stack-protector -fno-threadsafe-statics -ffunction-sections)

@@ -3,17 +3,17 @@
 #include "bytes.h"
 #include "netdir.h"
 #include "platform.h"
-#include "program.h"
 #include "report.h"
 #include "status.h"
 #include "stream.h"
+#include "tool.h"
 
 namespace {
 
 // NETDIR.TAB under the MHS root; MV names the root, backslash included.
 const char NETDIR_PATH[] = "MHS\\MAIL\\PUBLIC\\NETDIR.TAB";
 
-// As long as the platform opens paths (buffer_sizes.h).
+// As long as the system opens paths (buffer_sizes.h).
 char path[NETDIR_PATH_SIZE];
 char host_name[HOST_NAME_SIZE];
 char report_name[REPORT_NAME_SIZE];

@@ -1,10 +1,10 @@
 // linepick.cpp - LINEPICK: prints the lines of a text list that hold a text, blind to case, and its colon lines.
 #include "integrity_check.h"
 #include "platform.h"
-#include "program.h"
 #include "scan_list.h"
 #include "search_text.h"
 #include "stream.h"
+#include "tool.h"
 
 namespace {
 

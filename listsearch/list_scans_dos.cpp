@@ -9,8 +9,7 @@ namespace {
 // A block of the list, with the room for the unfinished line in front of it and
 // the byte that stops the scan loop behind it.
 unsigned char list_buf[DOS_SCAN_CARRY + LIST_BUFFER_SIZE + 1];
-static_assert(sizeof list_buf + STDOUT_BUFFER_SIZE <= DOS_BUFFER_BUDGET,
-              "LINEPICK's buffers fit in the segment");
+static_assert(sizeof list_buf <= TOOL_BUFFER_SHARE, "LINEPICK's buffer fits in the segment");
 
 } // namespace
 

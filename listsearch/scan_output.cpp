@@ -17,8 +17,14 @@ void write_bytes(Scan *s, const void *p, unsigned n)
 
 void flush_run(Scan *s)
 {
-    if (s->run_end > s->run_start && !s->stopped)
-        write_bytes(s, s->buf + s->run_start, s->run_end - s->run_start);
+    // A chunk at a time, so that a check of the bytes copied (mapped_scan.cpp)
+    // asks the list for at most a chunk more than standard output holds.
+    for (unsigned from = s->run_start; from < s->run_end && !s->stopped;) {
+        unsigned n = s->run_end - from < CHUNK ? s->run_end - from : CHUNK;
+        s->handed_end = s->buf + from + n;
+        write_bytes(s, s->buf + from, n);
+        from += n;
+    }
     s->run_start = s->run_end = 0;
 }
 

@@ -37,6 +37,9 @@ struct Scan {
 
     // Printed bytes not yet handed to standard output: buf[run_start..run_end).
     unsigned run_start, run_end;
+    // The end of the bytes of buf handed to standard output last; the bytes of
+    // views before lie before buf.
+    const unsigned char *handed_end;
     bool stopped; // standard output failed: the scan ends at once
 };
 

@@ -10,8 +10,9 @@ compressed, README, copyright, changelog and the examples the man pages use in
 /usr/share/doc/<package>/ and the control data, built with dpkg-deb. freedos:
 a zip in the layout FreeDOS's package tools install (APPINFO, BIN, DOC,
 SOURCE), 8.3 names, Deflate. win32: a zip of the 32-bit Windows programs with
-a sample to try them on. The two zips carry the text manuals of docs/ here for
-their system instead of the man pages, all text as CR LF.
+a sample to try them on. The two zips carry, instead of the man pages, the
+text manuals made from them for their system (man/text_manual.py) and the
+README of docs/ here, all text as CR LF.
 
 The programs go in byte for byte: LINEPICK carries an integrity stamp that any
 change breaks. Files are dated SOURCE_DATE_EPOCH when it is set, so that the
@@ -32,6 +33,8 @@ import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(HERE)
+sys.path.insert(0, os.path.join(TOP, "man"))
+import text_manual  # noqa: E402  (man/text_manual.py)
 TOOLS = ("tabscan", "linepick")
 
 DEB_NAME = "tabscan-linepick"
@@ -72,6 +75,11 @@ def read(path):
 def crlf(text):
     """text (bytes) with every line end as CR LF."""
     return text.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
+
+
+def manual(tool, system, version):
+    """The text manual of tool for system, made from its man page."""
+    return text_manual.text_manual(os.path.join(TOP, "man", tool + ".1"), system, version)
 
 
 def text_document(file, system, version):
@@ -187,7 +195,7 @@ End
     entries += [("DOC/", b""), (doc, b""),
                 (doc + "README.TXT", text_document("README.TXT", "dos", opts.version)),
                 (doc + "LICENSE.TXT", license_text())]
-    entries += [(doc + t.upper() + ".TXT", text_document(t.upper() + ".TXT", "dos", opts.version)) for t in TOOLS]
+    entries += [(doc + t.upper() + ".TXT", manual(t, "dos", opts.version)) for t in TOOLS]
     entries.append((doc + "ERRLEVEL.BAT", crlf(read(os.path.join(TOP, "examples", "ERRLEVEL.BAT")))))
     entries += [("SOURCE/", b""), (source, b""), (source + "SOURCES.ZIP", sources_zip(opts.version, when))]
     # One package name in one case: a zip of an earlier build named in
@@ -207,7 +215,7 @@ def make_win32(opts):
     entries += [(folder + t + ".exe", program(opts.bin, t + ".exe")) for t in TOOLS]
     entries += [(folder + "README.txt", text_document("README.TXT", "windows", opts.version)),
                 (folder + "LICENSE.TXT", license_text())]
-    entries += [(folder + t + ".txt", text_document(t.upper() + ".TXT", "windows", opts.version)) for t in TOOLS]
+    entries += [(folder + t + ".txt", manual(t, "windows", opts.version)) for t in TOOLS]
     entries.append((folder + "ERRLEVEL.BAT", crlf(read(os.path.join(HERE, "windows", "ERRLEVEL.BAT")))))
     entries += [(sample, b""), (sample + "PHONE.TXT", read(os.path.join(TOP, "examples", "PHONE.TXT")))]
     entries += [(sample + d, b"") for d in ("MHS/", "MHS/MAIL/", "MHS/MAIL/PUBLIC/")]

@@ -166,12 +166,6 @@ bool sys_reader_gone()
     return false;
 }
 
-bool sys_rewind(int handle)
-{
-    Regs r{0x4200, static_cast<uint16_t>(handle), 0, 0};
-    return int21(r);
-}
-
 bool sys_close(int handle)
 {
     Regs r{0x3E00, static_cast<uint16_t>(handle), 0, 0};

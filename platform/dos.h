@@ -27,15 +27,6 @@ inline uint8_t dos_far_byte(uint16_t seg, unsigned off)
     return b;
 }
 
-// Stores b at seg:off, as dos_far_byte reads it.
-inline void dos_far_store(uint16_t seg, unsigned off, uint8_t b)
-{
-    asm volatile("movw %w[seg], %%fs\n\tmovb %[b], %%fs:(%k[off])"
-                 :
-                 : [seg] "r"(seg), [off] "r"(off & 0xFFFFu), [b] "q"(b)
-                 : "memory");
-}
-
 // Defined in dos_start.S.
 extern "C" [[noreturn]] void dos_exit(int status);
 extern "C" [[noreturn]] void dos_no_memory();

@@ -29,9 +29,6 @@ bool sys_write(int handle, const void *buf, unsigned n);
 // reader's choice, not a fault.
 bool sys_reader_gone();
 
-// Sets the position back to the start of the file. Returns false on a failure.
-bool sys_rewind(int handle);
-
 // Closes the handle. Returns false when the system reports a failure.
 bool sys_close(int handle);
 

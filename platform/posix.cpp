@@ -187,11 +187,6 @@ bool sys_reader_gone()
     return reader_gone;
 }
 
-bool sys_rewind(int handle)
-{
-    return lseek(handle, 0, SEEK_SET) == 0;
-}
-
 bool sys_close(int handle)
 {
     // After EINTR the descriptor is gone on Linux; what was written stays written.

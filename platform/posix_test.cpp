@@ -104,18 +104,17 @@ TEST_F(PosixTest, CreateRefusesReadOnlyFile)
     EXPECT_EQ(h != NO_HANDLE, geteuid() == 0);
 }
 
-TEST_F(PosixTest, ReadRewindAndDevices)
+TEST_F(PosixTest, ReadAndDevices)
 {
     make_file("data", "0123456789");
     int h = sys_open_read(path("data").c_str());
     ASSERT_NE(h, NO_HANDLE);
     char buf[16];
     EXPECT_EQ(sys_read(h, buf, 4), 4);
+    EXPECT_EQ(std::string(buf, 4), "0123");
     EXPECT_EQ(sys_read(h, buf, sizeof buf), 6);
+    EXPECT_EQ(std::string(buf, 6), "456789");
     EXPECT_EQ(sys_read(h, buf, sizeof buf), 0);
-    EXPECT_TRUE(sys_rewind(h));
-    EXPECT_EQ(sys_read(h, buf, 3), 3);
-    EXPECT_EQ(std::string(buf, 3), "012");
     EXPECT_FALSE(sys_write(h, "x", 1));
     EXPECT_FALSE(sys_is_char_device(h));
     EXPECT_TRUE(sys_close(h));

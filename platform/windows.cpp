@@ -158,11 +158,6 @@ bool sys_reader_gone()
     return reader_gone;
 }
 
-bool sys_rewind(int handle)
-{
-    return SetFilePointer(win_handle(handle), 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER;
-}
-
 bool sys_close(int handle)
 {
     unsigned slot = static_cast<unsigned>(handle - FIRST_FILE_HANDLE);

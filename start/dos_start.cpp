@@ -3,8 +3,8 @@
 #include "dos.h"
 #include "end_run.h"
 #include "platform.h"
-#include "program.h"
 #include "stream.h"
+#include "tool.h"
 
 namespace {
 

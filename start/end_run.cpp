@@ -2,8 +2,8 @@
 #include "end_run.h"
 
 #include "platform.h"
-#include "program.h"
 #include "stream.h"
+#include "tool.h"
 
 void end_run(int status)
 {

@@ -4,15 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "platform.h"
-#include "program.h"
 #include "scratch_dir.h"
 #include "stream.h"
+#include "tool.h"
 
 // The tool of these tests: its message, and its status 1 unless the run failed with 6.
 int tool_stdout_failed(int status)
@@ -34,27 +39,73 @@ void start_stdout_on(const char *out_path)
     stream_start();
 }
 
+// The size of the file at path, or -1.
+long file_size(const char *path)
+{
+    struct stat st;
+    return stat(path, &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
+// Whether the bytes of want arrive at the master side of a terminal.
+bool arrived(int master, const char *want)
+{
+    std::string got;
+    pollfd p{master, POLLIN, 0};
+    char buf[16];
+    while (got.size() < strlen(want) && poll(&p, 1, 5000) == 1) {
+        ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        got.append(buf, static_cast<size_t>(n));
+    }
+    return got == want;
+}
+
+// Prints twice on a terminal without output processing; ends with status 3 when
+// each call's bytes were there before the call returned.
+[[noreturn]] void print_to_terminal()
+{
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+        _exit(99);
+    start_stdout_on(ptsname(master));
+    termios raw;
+    if (tcgetattr(STDOUT_HANDLE, &raw) != 0)
+        _exit(99);
+    cfmakeraw(&raw);
+    if (tcsetattr(STDOUT_HANDLE, TCSANOW, &raw) != 0)
+        _exit(99);
+    bool first = out_printf("a\n") && arrived(master, "a\r\n");
+    bool second = stream_printf(&std_out, "b\n") && arrived(master, "b\r\n");
+    _exit(first && second ? 3 : 4);
+}
+
 TEST_F(EndRunTest, StandardOutputFlushesEachCallOnlyOnACharacterDevice)
 {
+    // On a file, what is printed waits in the buffer for the end of the run.
     std::string p = path("stdout.txt");
     EXPECT_EXIT(
         {
             start_stdout_on(p.c_str());
-            out_printf("a\n");
-            bool buffered = !std_out.flush_each_call && std_out.len == 3;
-            end_run(buffered ? 3 : 4);
+            bool printed = out_printf("a\n");
+            bool buffered = file_size(p.c_str()) == 0;
+            end_run(printed && buffered ? 3 : 4);
         },
         ::testing::ExitedWithCode(3), "");
     EXPECT_EQ(read_file(p), "a\r\n");
+    // On a device, each call writes at once: /dev/full refuses the first one
+    // before it returns, and standard output has failed from then on.
     EXPECT_EXIT(
         {
-            start_stdout_on("/dev/null");
-            out_printf("a\n");
-            bool flushed = std_out.flush_each_call && std_out.len == 0;
-            stream_printf(&std_out, "b\n");
-            end_run(flushed && std_out.len == 0 ? 3 : 4);
+            start_stdout_on("/dev/full");
+            bool first = out_printf("a\n");
+            bool failed = stream_failed(&std_out);
+            _exit(!first && failed ? 3 : 4);
         },
         ::testing::ExitedWithCode(3), "");
+    // And each call of several: the bytes are at a terminal's other end before
+    // the call returns.
+    EXPECT_EXIT(print_to_terminal(), ::testing::ExitedWithCode(3), "");
 }
 
 // Two files left open and standard output on out_path (or a device), with status.

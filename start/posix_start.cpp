@@ -4,8 +4,8 @@
 
 #include "end_run.h"
 #include "platform.h"
-#include "program.h"
 #include "stream.h"
+#include "tool.h"
 
 extern const char *posix_program_name;
 

@@ -2,8 +2,8 @@
 #include "cmdline.h"
 #include "end_run.h"
 #include "platform.h"
-#include "program.h"
 #include "stream.h"
+#include "tool.h"
 #include "windows_text.h"
 
 #define WIN32_LEAN_AND_MEAN

@@ -6,6 +6,8 @@
 #include "dos_chars.h"
 #include "platform.h"
 
+Stream std_out;
+
 namespace {
 
 // Standard output's buffer when it is not a character device.
@@ -100,9 +102,30 @@ void write_handle(Stream *s, const void *p, unsigned n)
     }
 }
 
+// Standard output's check of copied bytes (out_check_writes): the bytes of its
+// buffer from checked_len on wait for it.
+bool (*write_check)(void *);
+void *write_check_ctx;
+unsigned checked_len;
+bool check_failed;
+
+// Drops the bytes of standard output that wait for a check that fails, or
+// failed before.
+void check_std_out()
+{
+    if (std_out.len > checked_len && (check_failed || !write_check(write_check_ctx))) {
+        check_failed = true;
+        std_out.len = checked_len;
+    }
+}
+
 // Hands the buffer's bytes to the system as they stand.
 bool write_out(Stream *s)
 {
+    if (write_check != nullptr && s == &std_out) {
+        check_std_out();
+        checked_len = 0;
+    }
     write_handle(s, s->buf, s->len);
     s->len = 0;
     return !s->failed;
@@ -110,6 +133,8 @@ bool write_out(Stream *s)
 
 void put_raw(Stream *s, const char *p, unsigned n)
 {
+    if (check_failed && s == &std_out)
+        return;
     if (s->size == 0) {
         write_handle(s, p, n);
         return;
@@ -140,8 +165,6 @@ bool printed(Stream *s)
 }
 
 } // namespace
-
-Stream std_out;
 
 void stream_start()
 {
@@ -289,7 +312,25 @@ bool out_printf(const char *fmt, ...)
 bool out_write(const void *bytes, unsigned n)
 {
     put_raw(&std_out, static_cast<const char *>(bytes), n);
-    return printed(&std_out);
+    return printed(&std_out) && !check_failed;
+}
+
+void out_check_writes(bool (*check)(void *), void *ctx)
+{
+    write_check = check;
+    write_check_ctx = ctx;
+    checked_len = std_out.len;
+    check_failed = false;
+}
+
+bool out_end_checks()
+{
+    if (write_check != nullptr)
+        check_std_out();
+    bool passed = !check_failed;
+    write_check = nullptr;
+    check_failed = false;
+    return passed;
 }
 
 bool err_printf(const char *fmt, ...)

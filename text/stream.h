@@ -117,8 +117,22 @@ inline bool stream_ended_by_ctrl_z(const Stream *s)
 bool out_printf(const char *fmt, ...) FORMAT_CHECK(1, 2);
 
 // Writes n bytes on standard output as they stand, without turning LF into
-// CR LF; otherwise as out_printf.
+// CR LF; otherwise as out_printf. Returns false also once a check set by
+// out_check_writes has failed.
 bool out_write(const void *bytes, unsigned n);
+
+// For bytes copied to standard output from a view of a file that another
+// process may cut shorter meanwhile, where the bytes past the cut read as zeros:
+// from now on, before standard output hands the system any byte put in after
+// this call, it asks check(ctx) whether the file still holds every byte copied.
+// Asked after the copy, the file's size tells whether the copy was taken before
+// a cut. When check answers false, the bytes put in since the last check that
+// passed are dropped unwritten, and so is all that is put in until out_end_checks.
+void out_check_writes(bool (*check)(void *), void *ctx);
+
+// Asks the check once more for the bytes it has not passed yet, drops them if it
+// fails, and stops checking. Returns whether every check passed.
+bool out_end_checks();
 
 // Prints on standard error, written out before it returns. Returns false when
 // standard error could not be written.

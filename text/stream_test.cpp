@@ -265,3 +265,57 @@ TEST_F(StreamTest, CommitLineEndsTheLineWithCrLf)
 }
 
 } // namespace
+
+// Bytes copied from a view of a file that may shrink wait in standard output's
+// buffer for the check: those put in since the last check that passed are
+// dropped when it fails, and so is all put in after, until the checks end.
+TEST_F(StreamTest, CheckedWritesDropWhatFailsTheCheck)
+{
+    std::string p = path("stdout.out");
+    int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    ASSERT_GE(fd, 0);
+    unsigned char buf[512];
+    stream_attach(&std_out, fd, true, buf, sizeof buf);
+    struct Answer {
+        bool holds;
+        int asked;
+    } answer = {true, 0};
+    auto check = [](void *ctx) {
+        Answer *a = static_cast<Answer *>(ctx);
+        a->asked++;
+        return a->holds;
+    };
+    ASSERT_TRUE(out_write("head", 4)); // before the checks: never dropped
+    out_check_writes(check, &answer);
+    EXPECT_TRUE(out_write(std::string(300, 'a').data(), 300));
+    EXPECT_EQ(answer.asked, 0);
+    EXPECT_TRUE(out_write(std::string(300, 'b').data(), 300)); // fills the buffer: asked
+    EXPECT_EQ(answer.asked, 1);
+    answer.holds = false;
+    EXPECT_FALSE(out_write(std::string(600, 'c').data(), 600)); // fills it again: fails
+    EXPECT_EQ(answer.asked, 2);
+    EXPECT_FALSE(out_write("d", 1));
+    EXPECT_FALSE(out_end_checks());
+    EXPECT_EQ(answer.asked, 2); // the failure holds to the end without asking again
+    EXPECT_TRUE(out_write("tail", 4));
+    EXPECT_TRUE(stream_flush(&std_out));
+    close(fd);
+    EXPECT_EQ(read_file(p), "head" + std::string(300, 'a') + std::string(208, 'b') + "tail");
+
+    // The bytes still held at the end are checked there.
+    fd = open(p.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    stream_attach(&std_out, fd, true, buf, sizeof buf);
+    answer = {true, 0};
+    out_check_writes(check, &answer);
+    EXPECT_TRUE(out_write("kept", 4));
+    EXPECT_TRUE(out_end_checks());
+    out_check_writes(check, &answer);
+    EXPECT_TRUE(out_write("cut", 3));
+    answer.holds = false;
+    EXPECT_FALSE(out_end_checks());
+    EXPECT_EQ(answer.asked, 2);
+    EXPECT_TRUE(stream_flush(&std_out));
+    close(fd);
+    EXPECT_EQ(read_file(p), "kept");
+}

@@ -17,12 +17,23 @@
 #include "dos.h"
 #include "platform.h"
 #include "stream.h"
+#include "tool.h"
 
 #include <stdint.h>
 
 extern "C" uint32_t dos_saved_vectors[2];
 
 namespace {
+
+// Stores b at seg:off, as dos_far_byte reads it: only the probe writes outside
+// its own segment, into the environment of the shell that started it.
+inline void dos_far_store(uint16_t seg, unsigned off, uint8_t b)
+{
+    asm volatile("movw %w[seg], %%fs\n\tmovb %[b], %%fs:(%k[off])"
+                 :
+                 : [seg] "r"(seg), [off] "r"(off & 0xFFFFu), [b] "q"(b)
+                 : "memory");
+}
 
 unsigned peek16(uint16_t seg, unsigned off)
 {

@@ -8,7 +8,9 @@ after it.
 LINEPICK prints every line of the list, so that it soon waits for its standard
 output, a pipe read only once the cut is made: it then holds the list mapped,
 with most of it still to scan. The cut falls inside a page, on a page edge and
-at 0.
+at 0, and inside the last page before the end of a block of standard output's
+buffer: the rest of that page reads as zeros, which a copy into the buffer
+would take and the write of the block would print.
 
 Under Wine, with --wine (--wine32 for a 32-bit program), the host cuts the file
 of a Windows program: Windows itself refuses to shrink a mapped file.
@@ -28,6 +30,10 @@ import models  # noqa: E402
 
 READ_FAILED = b"Error:  Could not read LIST.TXT\r\n"
 LIST_BYTES = 48 * 2 ** 20
+# Standard output's buffer on the hosts (text/buffer_sizes.h); a block of it holds
+# the empty line printed first and then the list's bytes, so that it ends 2
+# bytes before a multiple of its size in the list.
+STDOUT_BUFFER = 131072
 # What the program may have printed before the cut: a full pipe and its own
 # buffer, with room to spare.
 PRINTED_BEFORE_MAX = 2 ** 20
@@ -82,7 +88,10 @@ def main():
     program = os.path.abspath(opts.linepick)
     argv = [program, "kraus"]
     data = make_list()
-    whole = models.linepick(b"KRAUS", data)
+    # Every line holds the name, so the output is the empty line and the list:
+    # the model, checked on a beginning, need not take the whole list.
+    assert models.linepick(b"KRAUS", data[:100000]) == b"\r\n" + data[:100000]
+    whole = b"\r\n" + data
     problems = []
     with tempfile.TemporaryDirectory(prefix="fault-shrink-") as work:
         path = os.path.join(work, "LIST.TXT")
@@ -96,7 +105,8 @@ def main():
             env.update(WINEPREFIX=os.path.join(work, "prefix"), WINEDEBUG="-all")
             subprocess.run([loader, "wineboot", "-i"], env=env, capture_output=True, timeout=300)
             argv = [loader] + argv
-        for cut in (LIST_BYTES // 3 + 1000, LIST_BYTES // 2 // 65536 * 65536, 0):
+        page_ends = [k * STDOUT_BUFFER - back for k, back in ((24, 2000), (40, 100), (57, 3900), (73, 1000))]
+        for cut in [LIST_BYTES // 3 + 1000, LIST_BYTES // 2 // 65536 * 65536, 0] + page_ends:
             with open(path, "wb") as f:
                 f.write(data)
             status, out, err = shrunk_run(argv, work, env, path, cut)
@@ -106,10 +116,12 @@ def main():
                 problems.append(f"{name}: status {status} (a negative one is the signal)")
             if not out.endswith(READ_FAILED):
                 problems.append(f"{name}: the output does not end with the read failure: {out[-80:]!r}")
-            if not whole.startswith(body):
+            if b"\0" in body:
+                problems.append(f"{name}: {body.count(0)} zero bytes printed, which the list never held")
+            elif not whole.startswith(body):
                 problems.append(f"{name}: the {len(body)} bytes printed are no beginning of the "
                                 f"whole list's output")
-            if len(body) > len(models.linepick(b"KRAUS", data[:cut])) + PRINTED_BEFORE_MAX:
+            if len(body) > 2 + cut + PRINTED_BEFORE_MAX:
                 problems.append(f"{name}: {len(body)} bytes printed, more than the list's first "
                                 f"{cut} bytes give and what may have been printed before the cut")
             if err and argv[0] == program:

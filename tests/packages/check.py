@@ -30,6 +30,8 @@ import zipfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 TESTS = os.path.dirname(HERE)
 TOP = os.path.dirname(TESTS)
+sys.path.insert(0, os.path.join(TOP, "man"))
+import text_manual  # noqa: E402  (man/text_manual.py)
 E2E_CASES = sorted(glob.glob(os.path.join(TESTS, "e2e", "*.cases")))
 WINE_CASES = sorted(glob.glob(os.path.join(TESTS, "wine", "*.cases")))
 TOOLS = ("tabscan", "linepick")
@@ -76,9 +78,12 @@ def check_plain_text(problems, name, data):
     problems.check(talk is None, f"{name}: POSIX text {talk and talk.group(0)!r}")
 
 
-def check_manual(problems, name, data, tool, version):
+def check_manual(problems, name, data, tool, version, system):
     """A text manual: the project and version in its first line, its NAME
-    section for tool."""
+    section for tool, and the text of man/<tool>.1 for system, as the man page
+    renders for it: the two never part."""
+    made = text_manual.text_manual(os.path.join(TOP, "man", tool + ".1"), system, version)
+    problems.check(data == made, f"{name}: not man/{tool}.1 as rendered for {system}")
     first = data.split(b"\r\n", 1)[0]
     problems.check(b" TABSCAN and LINEPICK " + version.encode() + b" " in first,
                    f"{name}: first line {first!r} does not name version {version}")
@@ -286,7 +291,7 @@ def check_freedos(opts, work, problems):
     problems.check(readme_first == b"TABSCAN and LINEPICK " + opts.version.encode(),
                    f"README.TXT: first line {readme_first!r}")
     for tool, manual in zip(TOOLS, manuals):
-        check_manual(problems, manual, text(manual), tool, opts.version)
+        check_manual(problems, manual, text(manual), tool, opts.version, "dos")
         program = os.path.join(root, "BIN", tool.upper() + ".COM")
         check_built(problems, program, os.path.join(opts.built, tool.upper() + ".COM"))
         check_banner(problems, tool.upper() + ".COM", read(program), tool, opts.version)
@@ -418,7 +423,7 @@ def check_win32(opts, work, problems):
     problems.check(len(read(os.path.join(root, netdir))) % 128 == 0, "sample NETDIR.TAB: not whole records")
     numbers = ".".join((opts.version.split(".") + ["0"] * 4)[:4])
     for tool in TOOLS:
-        check_manual(problems, tool + ".txt", read(os.path.join(base, tool + ".txt")), tool, opts.version)
+        check_manual(problems, tool + ".txt", read(os.path.join(base, tool + ".txt")), tool, opts.version, "windows")
         exe = os.path.join(base, tool + ".exe")
         data = read(exe)
         machine, subsystem = pe_header(data)

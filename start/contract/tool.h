@@ -1,4 +1,4 @@
-// program.h - the probe of the DOS start-up, as the start-up runs it.
+// tool.h - what each program's start-up calls of its tool, and what the tool defines.
 #pragma once
 
 // The run from its start to its exit status; standard output is set up.
