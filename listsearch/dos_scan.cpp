@@ -162,7 +162,10 @@ Stretch scan_lines(const unsigned char **at, const unsigned char *end)
         if (!printed) {
             for (const unsigned char *p = line;; p = q + 1) {
                 q = next_stop<STOP_END | STOP_MATCH>(p);
-                if (scan.stops[*q] & STOP_END)
+                // The bytes, not their table entry: asked for that here, the
+                // compiler loads each entry in the loop before testing it, one
+                // instruction a byte more.
+                if (*q == LF || *q == 0 || *q == CTRL_Z)
                     break;
                 Match m = match_at(q, end);
                 if (m == Match::PAST_END) {
