@@ -36,6 +36,9 @@ struct DosScan {
     unsigned piece_len;
     bool cr_held;
     bool stopped; // standard output failed
+    // Printed lines that stand one after another in the buffer with their CR LF,
+    // not yet handed to standard output: one write for the lot.
+    const unsigned char *run_start, *run_end;
 };
 
 DosScan scan;
@@ -77,9 +80,19 @@ void print(bool printed)
         scan.stopped = true; // standard output has failed: the end of the run reports it
 }
 
+// Hands the printed lines held back to standard output; before anything else is
+// printed and before the buffer changes.
+void print_run()
+{
+    if (scan.run_end != scan.run_start)
+        print(out_write(scan.run_start, static_cast<unsigned>(scan.run_end - scan.run_start)));
+    scan.run_start = scan.run_end = nullptr;
+}
+
 // The piece machine's piece is complete: printed as print_matching_pieces would.
 void end_piece()
 {
+    print_run();
     scan.piece[scan.piece_len] = 0;
     if (find_text(scan.piece, reinterpret_cast<const char *>(scan.text)) > 0 ||
         scan.piece[0] == ':')
@@ -123,6 +136,7 @@ const unsigned char *feed(const unsigned char *p)
 // when a read failed is lost, as the piece reader loses it.
 void finish(bool read_ok)
 {
+    print_run();
     if (scan.cr_held && read_ok && !scan.stopped)
         put_char(CR);
     scan.cr_held = false;
@@ -134,9 +148,14 @@ void finish(bool read_ok)
 void print_line(const unsigned char *line, const unsigned char *lf)
 {
     if (lf > line && lf[-1] == CR) {
-        print(out_write(line, static_cast<unsigned>(lf - line) + 1));
+        if (line != scan.run_end) {
+            print_run();
+            scan.run_start = line;
+        }
+        scan.run_end = lf + 1;
         return;
     }
+    print_run();
     print(out_write(line, static_cast<unsigned>(lf - line)));
     if (!scan.stopped)
         print(out_write("\r\n", 2));
@@ -224,6 +243,7 @@ void set_up(const char *text)
     scan.piece_len = 0;
     scan.cr_held = false;
     scan.stopped = false;
+    scan.run_start = scan.run_end = nullptr;
 }
 
 } // namespace
@@ -261,6 +281,9 @@ bool dos_scan(int handle, unsigned char *buf, unsigned size, const char *text)
                 break;
             in_pieces = r == Stretch::IN_PIECES;
         }
+        if (scan.stopped)
+            return true;
+        print_run();
         if (scan.stopped)
             return true;
         // The unfinished line moves in front of the next block; one longer than
