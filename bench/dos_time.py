@@ -21,9 +21,10 @@ the copy written to a file) on NETDIR.TAB. LINEPICK's output and TABSCAN's
 console go to files. With --before, the LINEPICK.COM and TABSCAN.COM of another
 dos build tree run the same cases, as "before ...".
 
-DOSBox counts a repeated string instruction (rep movsb, repne scasb) as one, so a
-program that leans on them looks faster here than on a real 386; see
-bench/README.md.
+DOSBox's normal core counts a repeated string instruction (rep movsb, repne scasb)
+as one cycle per byte, a third of what the floors' three-instruction loops cost;
+a real 386 takes about 4 and 8 clocks per byte for them against about 20 for the
+loops. See bench/README.md.
 """
 import argparse
 import os

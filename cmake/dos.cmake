@@ -1,9 +1,7 @@
 # MS-DOS build: each program is a .COM file linked by ld.lld, with no C library.
 enable_language(ASM)
 
-set(TOOLS_PLATFORM_SOURCES dos.cpp runtime.cpp)
-# The byte helpers copy and search by the 386's string instructions.
-set(TOOLS_BYTES_PREFIXES bytes_dos.h)
+set(TOOLS_PLATFORM_SOURCES dos.cpp runtime.cpp dos_strings.cpp)
 set(CMAKE_EXECUTABLE_SUFFIX .COM)
 set(DOS_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/platform/dos.ld)
 # The buffers, sized to the segment's budget (platform/segment_budget.h).

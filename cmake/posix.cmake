@@ -2,9 +2,8 @@
 include(GNUInstallDirs)
 
 set(TOOLS_PLATFORM_SOURCES posix.cpp view_table.cpp)
-# The C library's byte searches and vector loops.
+# The C library's byte searches.
 set(TOOLS_BYTES_PREFIXES bytes_fast.h)
-set(TOOLS_BYTES_SOURCES bytes_fast.cpp)
 
 # Release programs stripped as Debian strips its programs, right after the
 # link: LINEPICK is stamped from the link output and may not change afterwards.

@@ -1,8 +1,18 @@
 # Windows build: console programs without a C runtime that import kernel32 alone.
-set(TOOLS_PLATFORM_SOURCES windows.cpp runtime.cpp view_table.cpp)
+set(TOOLS_PLATFORM_SOURCES windows.cpp runtime.cpp string_loops.cpp view_table.cpp)
 
 add_compile_options(-ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
                     -fno-stack-protector -fno-threadsafe-statics -ffunction-sections)
+# The scan's vector kernels keep vector registers on the stack. 32-bit Windows
+# keeps the stack aligned to 4 bytes only, where SSE2 wants 16 and AVX2 32: each
+# function that needs more aligns its own frame. 64-bit Windows aligns it to 16;
+# the assembler writes every aligned vector move as an unaligned one, so that no
+# 32-byte register saved on the stack can fault there.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    add_compile_options(-mincoming-stack-boundary=2)
+else()
+    add_compile_options(-Wa,-muse-unaligned-vector-move)
+endif()
 # libgcc gives ___chkstk_ms, which the compiler calls to touch the stack page by
 # page for a frame larger than a page.
 set(CMAKE_C_STANDARD_LIBRARIES "-lkernel32 -lgcc")

@@ -80,23 +80,31 @@ inline unsigned record_type(const unsigned char *record)
 // Inline: the report measures three texts of every record.
 inline Text field_text(const unsigned char *record, unsigned offset)
 {
-    unsigned n = offset;
+    const char *text = reinterpret_cast<const char *>(record + offset);
     // Where words are 64 bits wide and stored low byte first, eight bytes are
     // looked at at once. The lowest bit left in zero is the top bit of the word's
     // first zero byte (a borrow from that byte may mark bytes behind it as well).
     if constexpr (sizeof(void *) >= 8 && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+        unsigned n = offset;
         for (; n + 8 <= RECORD_SIZE; n += 8) {
             uint64_t word;
             __builtin_memcpy(&word, record + n, 8);
             uint64_t zero = (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
             if (zero != 0)
-                return {reinterpret_cast<const char *>(record + offset),
-                        n + static_cast<unsigned>(__builtin_ctzll(zero)) / 8 - offset};
+                return {text, n + static_cast<unsigned>(__builtin_ctzll(zero)) / 8 - offset};
         }
+        while (n < RECORD_SIZE && record[n] != 0)
+            n++;
+        return {text, n - offset};
+    } else {
+        // Elsewhere the C library's search: on MS-DOS a repeated string instruction.
+        const void *zero = __builtin_memchr(text, 0, RECORD_SIZE - offset);
+        unsigned end =
+            zero != nullptr
+                ? static_cast<unsigned>(static_cast<const unsigned char *>(zero) - record)
+                : RECORD_SIZE;
+        return {text, end - offset};
     }
-    while (n < RECORD_SIZE && record[n] != 0)
-        n++;
-    return {reinterpret_cast<const char *>(record + offset), n - offset};
 }
 
 inline unsigned field_u8(const unsigned char *record, unsigned offset)

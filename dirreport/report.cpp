@@ -47,8 +47,8 @@ void write_text_line(Stream *report, const char (&label)[14], const unsigned cha
 {
     Text value = field_text(r, offset);
     char *line = stream_reserve(report, HOST_LINE_SIZE);
-    mem_copy(line, label, 13);
-    mem_copy(line + 13, value.text, value.n);
+    __builtin_memcpy(line, label, 13);
+    __builtin_memcpy(line + 13, value.text, value.n);
     line[13 + value.n] = '\n';
     stream_commit(report, 13 + value.n + 1);
 }
@@ -86,12 +86,12 @@ void write_host_block(Stream *report, const unsigned char *r)
 
 // The user lines, one or two for each of the many user records, are put together
 // by hand: the formatter would take most of the run's time reading its format over
-// and over. The lengths of the literal pieces are known when the program is built.
+// and over. The lengths of the literal pieces are known when the program is built,
+// so that each is a few moves.
 template <unsigned N>
 char *add_literal(char *p, const char (&text)[N])
 {
-    for (unsigned i = 0; i + 1 < N; i++)
-        p[i] = text[i];
+    __builtin_memcpy(p, text, N - 1);
     return p + N - 1;
 }
 
@@ -104,7 +104,7 @@ char *add_text(char *p, Text t)
     if (t.n > COPY_STEP / 2)
         __builtin_memcpy(p + COPY_STEP / 2, t.text + COPY_STEP / 2, COPY_STEP / 2);
     if (t.n > COPY_STEP)
-        mem_copy(p + COPY_STEP, t.text + COPY_STEP, t.n - COPY_STEP);
+        __builtin_memcpy(p + COPY_STEP, t.text + COPY_STEP, t.n - COPY_STEP);
     return p + t.n;
 }
 
@@ -114,18 +114,23 @@ char *add_left(char *p, Text t)
 {
     static_assert(WIDTH <= COPY_STEP);
     p = add_text(p, t);
-    for (unsigned i = 0; i < WIDTH; i++)
-        p[i] = ' ';
+    __builtin_memset(p, ' ', WIDTH);
     return t.n > WIDTH ? p : p - t.n + WIDTH;
 }
 
-// Takes a line that stream_reserve's room holds into the stream: stream_commit_line
-// where no text of the line can hold an LF of its own, else stream_commit.
-using Commit = void (*)(Stream *s, unsigned count);
+// Takes a line that stream_reserve's room holds into the stream. Where no text of
+// the line can hold an LF of its own (lf_free), its one LF is its last byte, and
+// stream_commit_line takes it without searching it.
+void commit(Stream *s, unsigned count, bool lf_free)
+{
+    if (lf_free)
+        stream_commit_line(s, count);
+    else
+        stream_commit(s, count);
+}
 
 // The record lies in the reader's block; host is the current host name.
-void write_user(Stream *report, Stream *users, const unsigned char *record, Text host,
-                Commit commit)
+void write_user(Stream *report, Stream *users, const unsigned char *record, Text host, bool lf_free)
 {
     Text user = field_text(record, USER_NAME);
     Text full = field_text(record, FULL_NAME);
@@ -141,7 +146,7 @@ void write_user(Stream *report, Stream *users, const unsigned char *record, Text
         p = add_text(p, field_text(record, USER_HOST));
     }
     p = add_literal(p, "\n");
-    commit(report, static_cast<unsigned>(p - line));
+    commit(report, static_cast<unsigned>(p - line), lf_free);
     // A FullName that begins with a minus sign keeps the user out of LM.NEW.
     if (full.text[0] == '-')
         return;
@@ -154,16 +159,21 @@ void write_user(Stream *report, Stream *users, const unsigned char *record, Text
     p = add_literal(p, "@");
     p = add_text(p, host);
     p = add_literal(p, "\n");
-    commit(users, static_cast<unsigned>(p - line));
+    commit(users, static_cast<unsigned>(p - line), lf_free);
 }
 
 // The current host name is kept in a buffer of its own, with a zero byte behind
 // it for the console line: the record it came from goes with the reader's block.
 Text copy_host_name(char *dst, Text name)
 {
-    mem_copy(dst, name.text, name.n);
+    __builtin_memcpy(dst, name.text, name.n);
     dst[name.n] = 0;
     return {dst, name.n};
+}
+
+bool has_lf(Text t)
+{
+    return __builtin_memchr(t.text, '\n', t.n) != nullptr;
 }
 
 } // namespace
@@ -191,7 +201,7 @@ PassEnd record_pass(int netdir, const char *host_name, Stream *report, Stream *u
     // Kept whole: a damaged record may carry a HostName of up to 126 characters.
     char current[HOST_NAME_SIZE] = {};
     Text current_name = copy_host_name(current, {host_name, str_len(host_name)});
-    bool host_lf = mem_find(current, '\n', current_name.n) != nullptr;
+    bool host_lf = has_lf(current_name);
     Records records;
     bool failed;
     while (netdir_next_records(netdir, &records, &failed)) {
@@ -200,14 +210,13 @@ PassEnd record_pass(int netdir, const char *host_name, Stream *report, Stream *u
             switch (record_type(record)) {
             case HOST_RECORD:
                 current_name = copy_host_name(current, field_text(record, HOST_NAME));
-                host_lf = records.lf && mem_find(current, '\n', current_name.n) != nullptr;
+                host_lf = records.lf && has_lf(current_name);
                 out_printf("HostName    : %s\n", current);
                 write_host_block(report, record);
                 break;
             case LOCAL_USER_RECORD:
             case REMOTE_USER_RECORD:
-                write_user(report, users, record, current_name,
-                           records.lf || host_lf ? stream_commit : stream_commit_line);
+                write_user(report, users, record, current_name, !records.lf && !host_lf);
                 break;
             default:
                 break;

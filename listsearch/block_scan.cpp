@@ -12,34 +12,34 @@
 // the line end falls does the raw piece hold one byte more. A printed piece is
 // its own raw bytes, except that an LF without a CR before it is printed as CR LF.
 //
-// One pass over each chunk of the view flags its 64-byte blocks that hold a zero
-// byte, a Ctrl-Z or a colon, or a place where three bytes of the text
-// (filter_choice.h) stand as in the text; the searches after it look at the
-// flagged blocks alone, so that a list with few finds is read once. Where many
-// blocks are flagged the chunks go without for a while. Outside the flagged
-// blocks matches are found by a filter on two of those bytes, both filters
-// chosen again where they let through many places that are no match. A text that
+// One pass over each chunk of the view (scan_kernels.h) flags its 64-byte blocks
+// that hold a zero byte, a Ctrl-Z or a colon, or the byte of a place where three
+// bytes of the text (filter_choice.h) stand as in the text; the searches after it
+// look at the flagged blocks alone, so that a list with few finds is read once.
+// Where many blocks are flagged the chunks go without for a while. Outside the
+// flagged blocks matches are found by a filter on two of those bytes. A text that
 // repeats itself can make the check behind the filter cost the text's length at
 // each place; once the checks cost more than a few times the bytes passed, the
 // search goes on from the text's end (skip_search.h). Where line after line is
-// printed, the lines are taken as they come (span_walk.h).
+// printed, the lines are taken as they come (span_walk.h). docs/list-scan.md
+// draws the whole scan, with what each of these measured.
 #include "block_scan.h"
 
 #include "bytes.h"
 #include "dos_chars.h"
 #include "platform.h"
-#include "scan_state.h"
-#include "skip_search.h"
+#include "scan_output.h"
 #include "span_walk.h"
 
 namespace {
 
-// Filter passes that are no match in one chunk before the filter is chosen again.
-constexpr unsigned MISSES_MAX = CHUNK / 128;
-// Chunks that go without flags after one where more than an eighth of the blocks were flagged.
+// Chunks that go without flags after one where more than an eighth of the blocks
+// were flagged. With an eighth flagged, the searches behind the pass go through
+// most of the chunk's bytes anyway, at the speed of the pass; the 15 chunks
+// (480 KiB) after it, with one flagged again now and then, are how far a list
+// whose lines all print goes on like that. Without it, 'er' on the telephone
+// list took 1.13 times as long and 'rm ' 1.04 (bench/README.md).
 constexpr unsigned UNFLAGGED_RUN = 15;
-
-Scan scan;
 
 unsigned index_of(const Scan *s, const unsigned char *p)
 {
@@ -91,27 +91,42 @@ unsigned next_match(Scan *s, unsigned p)
         return s->match_at;
     const Filter *f = &s->filter;
     unsigned len = s->form.len;
+    unsigned lead = f->lead;
     unsigned end = s->region_end;
     unsigned found = NONE;
     unsigned q = p;
     unsigned checked = 0; // bytes compared behind the filter
     while (end - q >= len) {
+        // A text that repeats itself lets the filter through at nearly every
+        // place, and the check behind it then costs up to the text's length at
+        // each: once it has compared twice the bytes passed, and twice the text's
+        // length for the first few places, the search from the text's end, which
+        // looks at each byte a few times at most, takes over. Without it, 'AB' 30
+        // times on periodic.txt took 40 times as long (bench/README.md).
         if (checked > 2 * (q - p) + 2 * len && s->skips_usable) {
-            found = find_skipping(&s->form, s->buf, q, end);
+            found = find_skipping(&s->skips, &s->form, s->buf, q, end);
             break;
         }
-        // Match starts in [q, end - len] that the flags do not rule out.
+        // Match starts in [q, end - len] that the flags do not rule out: the
+        // flags are those of each start's byte lead.
         unsigned to;
-        q = next_stretch(s, q, end - len + 1, &to);
-        if (q > end - len)
+        unsigned led = next_stretch(s, q + lead, end - len + 1 + lead, &to);
+        if (led > end - len + lead)
             break;
+        q = led - lead;
+        to -= lead;
         unsigned start;
-        if (q >= s->flag_from && q < s->flag_end) {
-            // A flagged block: the places in it where the triple passes.
-            unsigned block = q - (q - s->flag_from) % 64;
-            unsigned long long bits = mem_triple_bits(s->buf + block, &f->triple) >> (q - block);
+        if (led >= s->flag_from && led < s->flag_end) {
+            // A flagged block: the match starts from base where the triple passes,
+            // which take in those whose byte lead is in the block. base is less
+            // than 64 bytes before q, and no more than the block's own start, so
+            // that the places read lie within what the pass read.
+            unsigned block = led - (led - s->flag_from) % 64;
+            unsigned base = block >= lead ? block - lead : 0;
+            unsigned long long bits =
+                s->kernels->triple_bits(s->buf + base, &f->triple) >> (q - base);
             if (bits == 0) {
-                q = block + 64;
+                q = base + 64;
                 continue;
             }
             start = q + static_cast<unsigned>(__builtin_ctzll(bits));
@@ -120,7 +135,7 @@ unsigned next_match(Scan *s, unsigned p)
         } else {
             // Candidates x for the filter's first byte are at start + at.
             const unsigned char *hit =
-                mem_find_pair(s->buf + q + f->at, to - q + f->pair.gap, &f->pair);
+                s->kernels->find_pair(s->buf + q + f->at, to - q + f->pair.gap, &f->pair);
             if (hit == nullptr) {
                 q = to;
                 continue;
@@ -132,7 +147,6 @@ unsigned next_match(Scan *s, unsigned p)
             found = start;
             break;
         }
-        s->misses++;
         checked += same + 1;
         q = start + 1;
     }
@@ -224,7 +238,8 @@ bool scan_line(Scan *s, unsigned start, unsigned end)
 // Tests the whole lines in buf[from..to): only the lines holding a match or a
 // colon that may begin a piece are looked at. from is a piece start. Once two
 // lines in a row are printed, the lines behind them are taken as they come,
-// without searching back for their starts, up to the first line not printed.
+// without searching back for their starts, up to the first line not printed
+// (without that, 'rm ' on the telephone list took 1.38 times as long).
 void scan_lines(Scan *s, unsigned from, unsigned to)
 {
     set_region(s, to);
@@ -267,7 +282,7 @@ unsigned check_bytes(Scan *s, unsigned from, unsigned to)
         q = next_stretch(s, q, to, &stop);
         if (q >= to)
             break;
-        const unsigned char *hit = mem_find_either(s->buf + q, 0, CTRL_Z, stop - q);
+        const unsigned char *hit = s->kernels->find_stop(s->buf + q, stop - q);
         if (hit == nullptr) {
             q = stop;
             continue;
@@ -286,7 +301,7 @@ unsigned check_bytes(Scan *s, unsigned from, unsigned to)
 void flag_chunk(Scan *s, unsigned from, unsigned to, unsigned len)
 {
     // The searches take the places in flagged blocks from the triple, which
-    // reads reach bytes past them, also where the pass does not use it.
+    // reads reach bytes past them (the pass reads reach - lead past them).
     const ByteTriple *t = &s->filter.triple;
     unsigned reach = t->at[0] > t->at[1] ? t->at[0] : t->at[1];
     reach = reach > t->at[2] ? reach : t->at[2];
@@ -301,10 +316,7 @@ void flag_chunk(Scan *s, unsigned from, unsigned to, unsigned len)
         s->unflagged_chunks--;
         return;
     }
-    // A match of a text that begins with a colon starts at a colon, which is
-    // flagged anyway: its places need no look.
-    bool colon_led = s->form.want[0] == ':' && s->form.mask[0] == 0;
-    mem_flag_blocks(s->buf + from, 0, CTRL_Z, ':', colon_led ? nullptr : t, blocks, s->flags);
+    s->kernels->flag_blocks(s->buf + from, &s->filter.led, blocks, s->flags);
     s->flag_end = from + 64 * blocks;
     // Counted bit by bit: the compiler's count of bits would call into its
     // runtime library, which the programs do not otherwise need.
@@ -327,18 +339,16 @@ bool scan_blocks_handles(const char *text)
     return n > 0;
 }
 
-Scan *start_block_scan(const char *text)
+void start_block_scan(Scan *s, const char *text)
 {
-    Scan *s = &scan;
+    s->kernels = choose_scan_kernels();
     prepare_search_form(&s->form, text);
-    s->skips_usable = prepare_skips(&s->form, text);
-    prepare_span_walk(&s->form);
+    s->skips_usable = prepare_skips(&s->skips, &s->form, text);
+    prepare_span_walk(s);
     s->filter_chosen = false;
-    s->misses = 0;
     s->run_start = s->run_end = 0;
     s->unflagged_chunks = 0;
     s->stopped = false;
-    return s;
 }
 
 unsigned scan_view(Scan *s, const unsigned char *buf, unsigned len, bool *ended)
@@ -351,10 +361,9 @@ unsigned scan_view(Scan *s, const unsigned char *buf, unsigned len, bool *ended)
     unsigned done = 0;
     for (unsigned from = 0; from < len && !s->stopped;) {
         unsigned to = from + CHUNK < len ? from + CHUNK : len;
-        if (!s->filter_chosen || s->misses > MISSES_MAX) {
+        if (!s->filter_chosen) {
             choose_filter(&s->filter, &s->form, buf + from, to - from);
             s->filter_chosen = true;
-            s->misses = 0;
         }
         flag_chunk(s, from, to, len);
         unsigned end = check_bytes(s, from, to);
@@ -392,7 +401,9 @@ unsigned scan_view(Scan *s, const unsigned char *buf, unsigned len, bool *ended)
 
 bool scan_blocks(int handle, unsigned char *buf, unsigned size, const char *text)
 {
-    Scan *s = start_block_scan(text);
+    Scan scan;
+    Scan *s = &scan;
+    start_block_scan(s, text);
     unsigned len = 0; // bytes in buf
     bool ended = false;
     bool read_ok = true;

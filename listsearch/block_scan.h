@@ -1,7 +1,7 @@
 // block_scan.h - the list scan over whole blocks of the list, for the texts it can take.
 #pragma once
 
-struct Scan;
+#include "scan_state.h"
 
 // Whether the block scan prints for this text exactly what print_matching_pieces
 // prints: a text of 1 to PIECE_MAX characters without CR or LF.
@@ -22,7 +22,7 @@ constexpr unsigned BLOCK_SCAN_MIN_BUFFER = 1024;
 // ends in it (*ended set by the caller); scan_view sets *ended at a Ctrl-Z and
 // returns how many bytes it is done with, everything unless the list goes on:
 // then at most PIECE_MAX bytes are left, which must begin the next view.
-Scan *start_block_scan(const char *text);
+void start_block_scan(Scan *s, const char *text);
 unsigned scan_view(Scan *s, const unsigned char *buf, unsigned len, bool *ended);
 
 // Whether standard output failed, which ends the scan at once.

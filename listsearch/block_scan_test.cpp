@@ -156,6 +156,27 @@ std::string times(unsigned n, const std::string &s)
     return out;
 }
 
+TEST_F(BlockScanTest, TextsWhoseRareBytesLieFarIntoThem)
+{
+    // The flag pass looks for the rare bytes where they stand, up to 60 bytes
+    // behind the match start, so that start and rare bytes often lie in blocks of
+    // 64 bytes of their own: matches at every offset into a block, at the list's
+    // start, and near misses whose last byte differs.
+    std::string text = repeat(50, 'A') + "QZJ";
+    std::string match = repeat(50, 'a') + "qzj";
+    std::string list = match + "\r\n";
+    for (unsigned i = 0; i < 200; i++)
+        list += repeat(i % 67, 'a') + (i % 3 == 0 ? match : repeat(50, 'a') + "qzk") +
+                repeat(i % 5, 'b') + "\r\n";
+    list += repeat(60, 'a') + "QZJ";
+    const std::vector<ListCase> cases = {
+        {"rare bytes 50 bytes into the text, and at its start",
+         list,
+         {text, repeat(57, 'A') + "QZJ", "QZJ" + repeat(20, 'B'), repeat(10, 'A') + "QZJ"}},
+    };
+    expect_same_cases(cases);
+}
+
 TEST_F(BlockScanTest, TextsThatRepeatThemselves)
 {
     // Texts made of one short part again and again, against lines of the same part
@@ -182,11 +203,11 @@ TEST_F(BlockScanTest, TextsThatRepeatThemselves)
     expect_same_cases(cases);
 }
 
-TEST_F(BlockScanTest, AFilterChosenAgainWhereTheListChanges)
+TEST_F(BlockScanTest, AListThatChangesAfterTheFilterIsChosen)
 {
-    // The list's first part holds no R, U or S, so the filter takes two of them; the
-    // rest is full of them without a match, so it lets through many places until the
-    // bytes are counted again. Matches come in both parts.
+    // The list's first part holds no R, U or S, so the filter, chosen from the first
+    // chunk, takes two of them; the rest is full of them without a match, so it lets
+    // through many places there. Matches come in both parts.
     std::string list;
     while (list.size() < 40000)
         list += "Kkkk Aaaa Kkak x1234\r\n";

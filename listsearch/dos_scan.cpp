@@ -13,8 +13,8 @@
 #include "bytes.h"
 #include "dos_chars.h"
 #include "find_text.h"
+#include "piece_reader.h"
 #include "platform.h"
-#include "scan_list.h"
 #include "stream.h"
 
 namespace {

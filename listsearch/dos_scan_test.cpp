@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "capture_output.h"
+#include "piece_reader.h"
 #include "platform.h"
 #include "random.h"
-#include "scan_list.h"
 #include "stream_file.h"
 
 namespace {

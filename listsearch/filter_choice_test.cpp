@@ -21,6 +21,18 @@ bool triple_passes(const Filter &f, const std::string &sample, size_t place)
     return true;
 }
 
+// The flag pass's form of the triple: the same three bytes, from byte lead of the place.
+bool led_passes(const Filter &f, const std::string &sample, size_t place)
+{
+    if (f.led.at[0] != 0)
+        return false;
+    for (int k = 0; k < 3; k++)
+        if (!byte_passes(static_cast<unsigned char>(sample[place + f.lead + f.led.at[k]]),
+                         f.led.want[k], f.led.mask[k]))
+            return false;
+    return true;
+}
+
 bool pair_passes(const Filter &f, const std::string &sample, size_t place)
 {
     size_t a = place + f.at;
@@ -50,10 +62,12 @@ TEST(FilterChoice, BytesThatComeTogetherInTheListAreNotChosenTogether)
         if (sample.compare(at + 1, 8, "nig Anna") == 0) {
             matches++;
             EXPECT_TRUE(triple_passes(f, sample, at)) << "at " << at;
+            EXPECT_TRUE(led_passes(f, sample, at)) << "at " << at;
             EXPECT_TRUE(pair_passes(f, sample, at)) << "at " << at;
         } else {
             others++;
             EXPECT_FALSE(triple_passes(f, sample, at)) << "at " << at;
+            EXPECT_FALSE(led_passes(f, sample, at)) << "at " << at;
             EXPECT_FALSE(pair_passes(f, sample, at)) << "at " << at;
         }
     }
@@ -74,7 +88,9 @@ TEST(FilterChoice, ShortTextsRepeatTheirBytes)
             EXPECT_LT(f.triple.at[k], form.len) << text;
         EXPECT_LT(f.at + f.pair.gap, form.len) << text;
         EXPECT_TRUE(triple_passes(f, sample, 1)) << text;
+        EXPECT_TRUE(led_passes(f, sample, 1)) << text;
         EXPECT_FALSE(triple_passes(f, sample, 0)) << text;
+        EXPECT_FALSE(led_passes(f, sample, 0)) << text;
     }
 }
 

@@ -2,7 +2,7 @@
 #include "buffer_sizes.h"
 #include "dos_scan.h"
 #include "list_scans.h"
-#include "scan_list.h"
+#include "piece_reader.h"
 
 namespace {
 

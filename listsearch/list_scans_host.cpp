@@ -3,7 +3,7 @@
 #include "buffer_sizes.h"
 #include "list_scans.h"
 #include "mapped_scan.h"
-#include "scan_list.h"
+#include "piece_reader.h"
 
 namespace {
 

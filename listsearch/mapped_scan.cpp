@@ -83,7 +83,9 @@ MappedScan scan_mapped(int handle, const char *text, unsigned window)
     unsigned long long size = sys_mappable_size(handle);
     if (size == 0)
         return MappedScan::NOT_MAPPED;
-    Scan *s = start_block_scan(text);
+    Scan scan;
+    Scan *s = &scan;
+    start_block_scan(s, text);
     Copied copied = {handle, s, nullptr, 0};
     out_check_writes(list_holds_copied, &copied);
     MappedScan result = scan_views(s, handle, size, window, &copied);

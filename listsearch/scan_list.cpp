@@ -1,7 +1,6 @@
 // scan_list.cpp - the list scan: prints the list lines that hold the search text, and colon lines.
 #include "scan_list.h"
 
-#include "find_text.h"
 #include "list_scans.h"
 #include "platform.h"
 
@@ -20,13 +19,4 @@ void scan_list(const char *text)
     sys_close(handle);
     if (!read_ok)
         out_printf("Error:  Could not read %s\n", path);
-}
-
-bool print_matching_pieces(Stream *list, const char *text)
-{
-    char piece[PIECE_MAX + 1];
-    while (stream_gets(list, piece, sizeof piece) > 0)
-        if ((find_text(piece, text) > 0 || piece[0] == ':') && !out_printf("%s", piece))
-            return true; // standard output has failed: the end of the run reports it
-    return !stream_failed(list);
 }

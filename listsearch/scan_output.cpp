@@ -1,6 +1,7 @@
 // scan_output.cpp - what the block scan prints: runs of the list's own bytes, handed on whole.
+#include "scan_output.h"
+
 #include "dos_chars.h"
-#include "scan_state.h"
 #include "stream.h"
 
 namespace {

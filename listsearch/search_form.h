@@ -1,7 +1,10 @@
 // search_form.h - the search text as the block scan compares it: per byte, the match rule's mask.
 #pragma once
 
-#include "scan_list.h"
+#include "piece_reader.h"
+
+// No place: what a search returns that finds nothing.
+constexpr unsigned NONE = ~0u;
 
 // A line byte b matches text byte i when (b | mask[i]) == want[i] (find_text.h).
 struct SearchForm {

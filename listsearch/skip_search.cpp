@@ -3,23 +3,15 @@
 
 #include "bytes.h"
 
-namespace {
-
-// When the text's bytes behind i matched and byte i did not, the text moves on by
-// good[i], or by as much as puts its last byte before its end that matches the
-// line byte there (at last[b], or -1) under it, whichever is more.
-unsigned char good[PIECE_MAX];
-short last[256];
-
-} // namespace
-
-bool prepare_skips(const SearchForm *form, const char *text)
+bool prepare_skips(Skips *skips, const SearchForm *form, const char *text)
 {
+    unsigned char *good = skips->good;
+    short *last = skips->last;
     const unsigned char *t = reinterpret_cast<const unsigned char *>(text);
     int m = static_cast<int>(form->len);
     bool usable = true;
-    for (short &at : last)
-        at = -1;
+    for (unsigned b = 0; b < 256; b++)
+        last[b] = -1;
     for (int i = 0; i < m; i++) {
         if (t[i] >= 97 && t[i] <= 127 && mem_find(t, t[i] - 32, form->len) != nullptr)
             usable = false;
@@ -59,8 +51,11 @@ bool prepare_skips(const SearchForm *form, const char *text)
     return usable;
 }
 
-unsigned find_skipping(const SearchForm *form, const unsigned char *buf, unsigned p, unsigned end)
+unsigned find_skipping(const Skips *skips, const SearchForm *form, const unsigned char *buf,
+                       unsigned p, unsigned end)
 {
+    const unsigned char *good = skips->good;
+    const short *last = skips->last;
     unsigned m = form->len;
     for (unsigned x = p; x + m <= end;) {
         int i = static_cast<int>(m) - 1;
@@ -71,5 +66,5 @@ unsigned find_skipping(const SearchForm *form, const unsigned char *buf, unsigne
         int by_byte = i - last[buf[x + i]];
         x += static_cast<unsigned>(good[i] > by_byte ? good[i] : by_byte);
     }
-    return ~0u;
+    return NONE;
 }

@@ -5,18 +5,10 @@
 // printed costs a few bit steps and one check of the first place in it let through.
 #include "span_walk.h"
 
-#include "bytes.h"
 #include "dos_chars.h"
+#include "scan_output.h"
 
 namespace {
-
-constexpr unsigned SPAN_WORDS = 64;
-unsigned long long span_lf[SPAN_WORDS];
-unsigned long long span_pass[SPAN_WORDS];
-
-// The text's first 8 bytes of want and mask as one word each, and keep to take
-// only those within the text.
-unsigned long long want8, mask8, keep8;
 
 struct Window {
     unsigned at; // buf index of bit 0
@@ -31,7 +23,7 @@ struct Window {
 
 // Makes the word at at, the word behind the last one or the first of all, current.
 // Returns false where it would reach past the limit.
-bool load_window(const Scan *s, Window *win, unsigned at)
+bool load_window(Scan *s, Window *win, unsigned at)
 {
     unsigned k = 0;
     if (at - win->span_at < 64 * win->span_words) {
@@ -43,14 +35,14 @@ bool load_window(const Scan *s, Window *win, unsigned at)
         if (words > win->next_words)
             words = win->next_words;
         win->next_words = win->next_words * 2 < SPAN_WORDS ? win->next_words * 2 : SPAN_WORDS;
-        mem_span_bits(s->buf + at, LF, s->buf + at + s->filter.at, &s->filter.pair, words, span_lf,
-                      span_pass);
+        s->kernels->span_bits(s->buf + at, LF, s->buf + at + s->filter.at, &s->filter.pair, words,
+                              s->span_lf, s->span_pass);
         win->span_at = at;
         win->span_words = words;
     }
     win->at = at;
-    win->lf = span_lf[k];
-    win->pass = span_pass[k];
+    win->lf = s->span_lf[k];
+    win->pass = s->span_pass[k];
     return true;
 }
 
@@ -61,25 +53,23 @@ unsigned long long bits_from(unsigned i)
 }
 
 // Whether the text matches at p: its first 8 bytes at once, the rest one at a
-// time. Adds the bytes compared to *checked when it does not.
-bool matches_at(const SearchForm *form, const unsigned char *p, unsigned *checked)
+// time.
+bool matches_at(const Scan *s, const unsigned char *p)
 {
+    const SearchForm *form = &s->form;
     unsigned long long v;
     __builtin_memcpy(&v, p, 8);
-    if (((v | mask8) ^ want8) & keep8) {
-        *checked += 8;
+    if (((v | s->mask8) ^ s->want8) & s->keep8) {
         return false;
     }
     if (form->len <= 8)
         return true;
-    unsigned same = matching_bytes(form, p);
-    *checked += same + 1;
-    return same == form->len;
+    return matching_bytes(form, p) == form->len;
 }
 
 // Whether a place let through below buf index limit is a match: every place
 // checked is cleared.
-bool match_below(Scan *s, Window *win, unsigned limit, unsigned *checked)
+bool match_below(Scan *s, Window *win, unsigned limit)
 {
     unsigned long long below = limit <= win->at ? 0 : ~bits_from(limit - win->at);
     unsigned long long c = win->pass & below;
@@ -91,9 +81,8 @@ bool match_below(Scan *s, Window *win, unsigned limit, unsigned *checked)
         return true;
     do {
         unsigned x = win->at + static_cast<unsigned>(__builtin_ctzll(c));
-        if (matches_at(&s->form, s->buf + x, checked))
+        if (matches_at(s, s->buf + x))
             return true;
-        s->misses++;
         c &= c - 1;
     } while (c != 0);
     return false;
@@ -101,17 +90,18 @@ bool match_below(Scan *s, Window *win, unsigned limit, unsigned *checked)
 
 } // namespace
 
-void prepare_span_walk(const SearchForm *form)
+void prepare_span_walk(Scan *s)
 {
+    const SearchForm *form = &s->form;
     unsigned char w8[8], m8[8], k8[8];
     for (unsigned i = 0; i < 8; i++) {
         w8[i] = i < form->len ? form->want[i] : 0;
         m8[i] = i < form->len ? form->mask[i] : 0;
         k8[i] = i < form->len ? 0xff : 0;
     }
-    __builtin_memcpy(&want8, w8, 8);
-    __builtin_memcpy(&mask8, m8, 8);
-    __builtin_memcpy(&keep8, k8, 8);
+    __builtin_memcpy(&s->want8, w8, 8);
+    __builtin_memcpy(&s->mask8, m8, 8);
+    __builtin_memcpy(&s->keep8, k8, 8);
 }
 
 unsigned run_pieces(Scan *s, unsigned p, unsigned to, bool *in_run)
@@ -129,16 +119,11 @@ unsigned run_pieces(Scan *s, unsigned p, unsigned to, bool *in_run)
     win.pass &= bits_from(p - win.at);
     unsigned ps = p; // the piece start
     bool found = false;
-    unsigned checked = 0;
     for (;;) {
-        if (checked > 2 * (ps - p) + 4 * len) {
-            *in_run = false;
-            return ps;
-        }
         if (win.lf == 0 && win.at + 64 < ps + PIECE_MAX + 1) {
             // The piece goes on behind the window.
             if (!found)
-                found = match_below(s, &win, ps + PIECE_MAX - len + 1, &checked);
+                found = match_below(s, &win, ps + PIECE_MAX - len + 1);
             // A place let through that is left here would end behind the piece, or
             // start before its end, and so be part of no piece.
             if (!load_window(s, &win, win.at + 64))
@@ -154,7 +139,7 @@ unsigned run_pieces(Scan *s, unsigned p, unsigned to, bool *in_run)
             // line's characters run on behind it.
             unsigned pe = ps + PIECE_MAX;
             if (!found)
-                found = match_below(s, &win, pe - len + 1, &checked);
+                found = match_below(s, &win, pe - len + 1);
             if (!found && s->buf[ps] != ':') {
                 *in_run = false;
                 return pe;
@@ -163,7 +148,7 @@ unsigned run_pieces(Scan *s, unsigned p, unsigned to, bool *in_run)
             ps = pe;
         } else {
             if (!found)
-                found = match_below(s, &win, lf, &checked);
+                found = match_below(s, &win, lf);
             if (!found && s->buf[ps] != ':') {
                 *in_run = false;
                 return lf + 1;

@@ -1,18 +1,11 @@
-// runtime.cpp - memcpy, memmove, memset and memcmp for the builds without a C library.
+// runtime.cpp - memmove and memcmp for the builds without a C library.
 #include <stddef.h>
 
 // The compiler may call these even in freestanding code (DOS, Windows). GCC would
 // turn their loops back into calls of themselves; the build tells it not to
-// (platform/CMakeLists.txt).
-
-extern "C" void *memcpy(void *dst, const void *src, size_t n)
-{
-    unsigned char *d = static_cast<unsigned char *>(dst);
-    const unsigned char *s = static_cast<const unsigned char *>(src);
-    while (n-- != 0)
-        *d++ = *s++;
-    return dst;
-}
+// (platform/CMakeLists.txt). memcpy, memset, memchr and strlen, which the text
+// streams call for every piece they write, are each system's own: dos_strings.cpp,
+// string_loops.cpp.
 
 extern "C" void *memmove(void *dst, const void *src, size_t n)
 {
@@ -25,14 +18,6 @@ extern "C" void *memmove(void *dst, const void *src, size_t n)
         while (n-- != 0)
             d[n] = s[n];
     }
-    return dst;
-}
-
-extern "C" void *memset(void *dst, int byte, size_t n)
-{
-    unsigned char *d = static_cast<unsigned char *>(dst);
-    while (n-- != 0)
-        *d++ = static_cast<unsigned char>(byte);
     return dst;
 }
 

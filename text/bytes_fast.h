@@ -1,5 +1,5 @@
 // bytes_fast.h - the prefixes of the byte helpers on hosted systems: the C library's
-// searches, and vector loops. (Internal to bytes.cpp, bytes_fast.cpp and their test.)
+// searches. (Internal to bytes.cpp and its test.)
 //
 // Each prefix looks at a leading part of its input and returns how far it got:
 // the place of a hit, or where bytes.cpp's plain loop carries on.
@@ -41,44 +41,3 @@ inline unsigned find_last_prefix(const unsigned char *s, unsigned char b, unsign
     return n;
 #endif
 }
-
-// An i <= n with neither x nor y in s[0..i).
-unsigned either_prefix(const unsigned char *s, unsigned char x, unsigned char y, unsigned n);
-// An i <= last such that no first-byte position below i passes the pair.
-unsigned pair_prefix(const unsigned char *s, unsigned last, const BytePair *pair);
-// Makes the bits of mem_span_bits for the first k of the words and returns k.
-unsigned span_prefix(const unsigned char *l, unsigned char c, const unsigned char *f,
-                     const BytePair *pair, unsigned words, unsigned long long *c_bits,
-                     unsigned long long *pair_bits);
-
-// Makes the flags of mem_flag_blocks for the first k of the blocks, k a multiple
-// of 64 or all of them, and returns k.
-unsigned flag_prefix(const unsigned char *s, int x, int y, int z, const ByteTriple *triple,
-                     unsigned blocks, unsigned long long *flags);
-
-// Sets the bits of mem_triple_bits for the first i of the places, 0 or 64, and returns i.
-unsigned triple_prefix(const unsigned char *s, const ByteTriple *triple, unsigned long long *bits);
-
-// Every x86-64 processor has SSE2; the AVX2 loops, twice as wide, run where the
-// processor has AVX2. Elsewhere the prefixes leave the work to the plain loops.
-#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
-#define BYTES_X86_VECTORS 1
-
-// The loops of each width, for the prefixes above.
-unsigned pair_avx2(const unsigned char *s, unsigned last, const BytePair *pair);
-unsigned pair_sse2(const unsigned char *s, unsigned last, const BytePair *pair);
-unsigned either_avx2(const unsigned char *s, unsigned n, unsigned char x, unsigned char y);
-unsigned either_sse2(const unsigned char *s, unsigned n, unsigned char x, unsigned char y);
-void span_avx2(const unsigned char *l, unsigned char c, const unsigned char *f,
-               const BytePair *pair, unsigned words, unsigned long long *c_bits,
-               unsigned long long *pair_bits);
-void span_sse2(const unsigned char *l, unsigned char c, const unsigned char *f,
-               const BytePair *pair, unsigned words, unsigned long long *c_bits,
-               unsigned long long *pair_bits);
-void flag_avx2(const unsigned char *s, unsigned char x, unsigned char y, unsigned char z,
-               const ByteTriple *triple, unsigned blocks, unsigned long long *flags);
-void flag_sse2(const unsigned char *s, unsigned char x, unsigned char y, unsigned char z,
-               const ByteTriple *triple, unsigned blocks, unsigned long long *flags);
-unsigned long long triple_avx2(const unsigned char *s, const ByteTriple *triple);
-unsigned long long triple_sse2(const unsigned char *s, const ByteTriple *triple);
-#endif

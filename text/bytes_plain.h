@@ -23,30 +23,3 @@ inline unsigned find_last_prefix(const unsigned char *, unsigned char, unsigned 
 {
     return n;
 }
-
-inline unsigned either_prefix(const unsigned char *, unsigned char, unsigned char, unsigned)
-{
-    return 0;
-}
-
-inline unsigned pair_prefix(const unsigned char *, unsigned, const BytePair *)
-{
-    return 0;
-}
-
-inline unsigned span_prefix(const unsigned char *, unsigned char, const unsigned char *,
-                            const BytePair *, unsigned, unsigned long long *, unsigned long long *)
-{
-    return 0;
-}
-
-inline unsigned flag_prefix(const unsigned char *, int, int, int, const ByteTriple *, unsigned,
-                            unsigned long long *)
-{
-    return 0;
-}
-
-inline unsigned triple_prefix(const unsigned char *, const ByteTriple *, unsigned long long *)
-{
-    return 0;
-}

@@ -1,9 +1,7 @@
-// format.cpp - the printf-style formatter: %s, %d, %u, %c and %% with "-" and a width.
+// format.cpp - the printf-style formatter: %s, %d, %u and %% with "-" and a width.
 #include "format.h"
 
 #include <limits.h>
-
-#include "bytes.h"
 
 namespace {
 
@@ -56,10 +54,14 @@ unsigned format_v(FormatSink sink, void *ctx, const char *fmt, va_list ap)
 {
     unsigned total = 0;
     const char *p = fmt;
-    while (*p != 0) {
+    // The format and each text are measured and searched by the C library's
+    // functions, on MS-DOS repeated string instructions, not byte by byte.
+    const char *fmt_end = fmt + __builtin_strlen(fmt);
+    while (p < fmt_end) {
         const char *start = p;
-        while (*p != 0 && *p != '%')
-            p++;
+        p = static_cast<const char *>(__builtin_memchr(p, '%', static_cast<unsigned>(fmt_end - p)));
+        if (p == nullptr)
+            p = fmt_end;
         if (p > start) {
             unsigned n = static_cast<unsigned>(p - start);
             sink(ctx, start, n);
@@ -88,7 +90,8 @@ unsigned format_v(FormatSink sink, void *ctx, const char *fmt, va_list ap)
             const char *s = va_arg(ap, const char *);
             if (s == nullptr)
                 s = "(null)";
-            total += put_field(sink, ctx, s, str_len(s), width, left_justify);
+            total += put_field(sink, ctx, s, static_cast<unsigned>(__builtin_strlen(s)), width,
+                               left_justify);
             break;
         }
         case 'd': {

@@ -14,17 +14,33 @@ void string_sink(void *ctx, const char *text, unsigned n)
     static_cast<std::string *>(ctx)->append(text, n);
 }
 
+std::string fmt_v(const char *f, va_list ap)
+{
+    std::string out;
+    unsigned n = format_v(string_sink, &out, f, ap);
+    EXPECT_EQ(n, out.size()) << f;
+    return out;
+}
+
 std::string fmt(const char *f, ...) FORMAT_CHECK(1, 2);
 
 std::string fmt(const char *f, ...)
 {
-    std::string out;
     va_list ap;
     va_start(ap, f);
-    unsigned n = format_v(string_sink, &out, f, ap);
+    std::string text = fmt_v(f, ap);
     va_end(ap);
-    EXPECT_EQ(n, out.size()) << f;
-    return out;
+    return text;
+}
+
+// For formats that the compiler's check would refuse.
+std::string fmt_unchecked(const char *f, ...)
+{
+    va_list ap;
+    va_start(ap, f);
+    std::string text = fmt_v(f, ap);
+    va_end(ap);
+    return text;
 }
 
 TEST(Format, Conversions)
@@ -53,6 +69,14 @@ TEST(Format, Conversions)
     EXPECT_EQ(fmt("%%"), "%");
     EXPECT_EQ(fmt("100%% %s%d%%", "at ", 5), "100% at 5%");
     EXPECT_EQ(fmt("%s: %s\n%s", "Host", "ALPHA", "End.\n"), "Host: ALPHA\nEnd.\n");
+}
+
+TEST(Format, UnknownConversionsAsTheyStand)
+{
+    EXPECT_EQ(fmt_unchecked("%c", 'x'), "%c");
+    EXPECT_EQ(fmt_unchecked("a%-5xb"), "a%-5xb");
+    EXPECT_EQ(fmt_unchecked("end %"), "end %");
+    EXPECT_EQ(fmt_unchecked("end %-12"), "end %-12");
 }
 
 } // namespace

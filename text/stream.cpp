@@ -144,7 +144,7 @@ void put_raw(Stream *s, const char *p, unsigned n)
             write_out(s);
         unsigned room = s->size - s->len;
         unsigned take = n < room ? n : room;
-        mem_copy(s->buf + s->len, p, take);
+        __builtin_memcpy(s->buf + s->len, p, take);
         s->len += take;
         p += take;
         n -= take;
@@ -226,7 +226,7 @@ unsigned stream_gets(Stream *s, char *dst, unsigned size)
 bool stream_write(Stream *s, const char *text, unsigned n)
 {
     while (n > 0 && !s->failed) {
-        const void *lf = mem_find(text, LF, n);
+        const void *lf = __builtin_memchr(text, LF, n);
         unsigned line =
             lf != nullptr ? static_cast<unsigned>(static_cast<const char *>(lf) - text) : n;
         put_raw(s, text, line);
@@ -239,37 +239,28 @@ bool stream_write(Stream *s, const char *text, unsigned n)
     return !s->failed;
 }
 
-bool stream_write_raw(Stream *s, const void *bytes, unsigned n)
-{
-    put_raw(s, static_cast<const char *>(bytes), n);
-    return !s->failed;
-}
-
 void stream_commit(Stream *s, unsigned count)
 {
-    unsigned char *line = s->buf + s->len;
-    const unsigned char *lf = mem_find(line, LF, count);
+    unsigned char *text = s->buf + s->len;
+    const unsigned char *lf = static_cast<const unsigned char *>(__builtin_memchr(text, LF, count));
     if (lf == nullptr) {
         s->len += count;
         return;
     }
+    unsigned first = static_cast<unsigned>(lf - text);
     unsigned crs = 0;
-    for (unsigned i = static_cast<unsigned>(lf - line); i < count; i++)
-        crs += line[i] == LF;
-    if (s->size - s->len < count + crs) {
-        // The line moves to the front of the buffer, which holds it with its CRs.
-        write_handle(s, s->buf, s->len);
-        for (unsigned i = 0; i < count; i++)
-            s->buf[i] = line[i];
-        s->len = 0;
-        line = s->buf;
+    while (lf != nullptr) {
+        crs++;
+        unsigned at = static_cast<unsigned>(lf - text) + 1;
+        lf = static_cast<const unsigned char *>(__builtin_memchr(text + at, LF, count - at));
     }
-    // From the back, so that no byte is overwritten before it has moved.
-    for (unsigned from = count, to = count + crs; from > 0;) {
-        unsigned char c = line[--from];
-        line[--to] = c;
+    // From the back, so that no byte is overwritten before it has moved; as a rule
+    // the one LF is the last byte.
+    for (unsigned from = count, to = count + crs; from > first;) {
+        unsigned char c = text[--from];
+        text[--to] = c;
         if (c == LF)
-            line[--to] = CR;
+            text[--to] = CR;
     }
     s->len += count + crs;
 }

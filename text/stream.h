@@ -47,10 +47,6 @@ unsigned stream_gets(Stream *s, char *dst, unsigned size);
 // Writes n bytes of text. Returns false when the stream has failed.
 bool stream_write(Stream *s, const char *text, unsigned n);
 
-// Writes n bytes as they stand, without turning LF into CR LF. Returns false when
-// the stream has failed.
-bool stream_write_raw(Stream *s, const void *bytes, unsigned n);
-
 // Formats into the stream; on standard output on a character device everything
 // is written out before it returns. Returns false when the stream has failed.
 bool stream_printf(Stream *s, const char *fmt, ...) FORMAT_CHECK(2, 3);
@@ -63,19 +59,19 @@ bool stream_flush(Stream *s);
 bool stream_close(Stream *s);
 
 // Room for a line of up to n bytes at the end of a writing stream's buffer, for a
-// caller that puts the line together there instead of copying it in; the buffer
-// is written out first when it has less room left. The buffer holds at least
-// 2 * n bytes, so that every LF of the line can take its CR. Inline, as is
-// stream_commit_line: TABSCAN puts its many user lines together so.
+// caller that puts the line together there instead of copying it in: the buffer
+// is written out first when less than 2 * n bytes are free behind its data, so
+// that each LF of the line can take its CR. The buffer holds at least 2 * n bytes.
 inline char *stream_reserve(Stream *s, unsigned n)
 {
-    if (s->size - s->len < n)
+    if (s->size - s->len < 2 * n)
         stream_flush(s);
     return reinterpret_cast<char *>(s->buf + s->len);
 }
 
-// Takes the first count bytes of the room stream_reserve gave into the stream as
-// text: each LF among them becomes CR LF, as stream_write would write them.
+// Takes the first count bytes (at most the n of stream_reserve) of the room that
+// stream_reserve gave into the stream as text: each LF among them becomes CR LF,
+// as stream_write would write them.
 void stream_commit(Stream *s, unsigned count);
 
 // As stream_commit, for a line whose one LF is its last byte, as its caller knows
@@ -83,10 +79,6 @@ void stream_commit(Stream *s, unsigned count);
 // more than putting it together.
 inline void stream_commit_line(Stream *s, unsigned count)
 {
-    if (s->size - s->len <= count) {
-        stream_commit(s, count);
-        return;
-    }
     unsigned char *line = s->buf + s->len;
     line[count - 1] = '\r';
     line[count] = '\n';

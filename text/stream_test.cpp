@@ -174,6 +174,25 @@ TEST_F(StreamTest, WritingTurnsLineEndsIntoPairsAtEveryBufferSize)
         }
 }
 
+// Formatted text gets a CR before each LF, from the format and from the texts
+// alike, at every buffer size, none and a single byte included.
+TEST_F(StreamTest, PrintfTurnsLineEndsIntoPairsAtEveryBufferSize)
+{
+    for (unsigned size = 0; size <= 12; size++) {
+        std::string p = path("out.txt");
+        std::vector<unsigned char> buf(size + 1);
+        Stream s;
+        ASSERT_TRUE(stream_create(&s, p.c_str(), buf.data(), size));
+        EXPECT_TRUE(stream_printf(&s, "%s|%-6s|%d\n", "a\nb\n\n", "\n", -5));
+        EXPECT_TRUE(stream_printf(&s, "\n\r%5u%%\n", 42u));
+        EXPECT_TRUE(stream_write(&s, "x\ny", 3));
+        EXPECT_TRUE(stream_printf(&s, "%s\n", "End."));
+        EXPECT_TRUE(stream_close(&s));
+        EXPECT_EQ(read_file(p), "a\r\nb\r\n\r\n|\r\n     |-5\r\n\r\n\r   42%\r\nx\r\nyEnd.\r\n")
+            << "buffer " << size;
+    }
+}
+
 TEST_F(StreamTest, PrintfHasNoLineLimit)
 {
     std::string p = path("long.txt");
@@ -245,7 +264,7 @@ TEST_F(StreamTest, CommitTurnsLineEndsIntoCrLf)
 }
 
 // A line whose one LF is its end gets its CR without being searched, also where
-// the room behind the buffered text holds the line but not its CR.
+// the room behind the buffered text holds no more than the line and its CR.
 TEST_F(StreamTest, CommitLineEndsTheLineWithCrLf)
 {
     std::string p = path("OUT.TXT");

@@ -14,6 +14,10 @@
 //           standard output, which must fail
 //   F FILE  writes blocks of 512 bytes to FILE until a write fails (at most
 //           1024) and prints how many were written whole
+//   C       compares memcpy, memset, memchr and strlen, the repeated string
+//           instructions of the platform, with plain loops for every length up
+//           to 70 at four starts, and prints "kernels agree" or the first
+//           difference
 #include "dos.h"
 #include "platform.h"
 #include "stream.h"
@@ -183,6 +187,68 @@ int compare_vectors()
     return 0;
 }
 
+// The bytes of a and b from 0 to n differ.
+bool differ(const unsigned char *a, const unsigned char *b, unsigned n)
+{
+    for (unsigned i = 0; i < n; i++)
+        if (a[i] != b[i])
+            return true;
+    return false;
+}
+
+unsigned char kernel_src[96], kernel_dst[96], kernel_want[96];
+
+// The case of the first difference, or nullptr.
+const char *kernel_difference(unsigned at, unsigned n)
+{
+    const unsigned size = sizeof kernel_dst;
+    unsigned char *dst = kernel_dst;
+    unsigned char *want = kernel_want;
+    for (unsigned i = 0; i < size; i++)
+        dst[i] = want[i] = 0xEE;
+    for (unsigned i = 0; i < n; i++)
+        want[at + i] = kernel_src[i];
+    if (__builtin_memcpy(dst + at, kernel_src, n) != dst + at || differ(dst, want, size))
+        return "memcpy";
+    for (unsigned i = 0; i < n; i++)
+        want[at + i] = 'x';
+    if (__builtin_memset(dst + at, 'x', n) != dst + at || differ(dst, want, size))
+        return "memset";
+    // A byte 1 at each place in turn, and one just behind the n bytes; the byte is
+    // asked for as 0x101, of which memchr takes the low 8 bits.
+    for (unsigned i = 0; i < size; i++)
+        dst[i] = kernel_src[i];
+    dst[at + n] = 1;
+    if (__builtin_memchr(dst + at, 0x101, n) != nullptr)
+        return "memchr (absent)";
+    for (unsigned m = 0; m < n; m++) {
+        dst[at + m] = 1;
+        if (__builtin_memchr(dst + at, 0x101, n) != dst + at + m)
+            return "memchr";
+        dst[at + m] = kernel_src[at + m];
+    }
+    dst[at + n] = 0;
+    if (__builtin_strlen(reinterpret_cast<const char *>(dst + at)) != n)
+        return "strlen";
+    return nullptr;
+}
+
+int check_kernels()
+{
+    for (unsigned i = 0; i < sizeof kernel_src; i++)
+        kernel_src[i] = static_cast<unsigned char>('A' + i % 26);
+    for (unsigned at = 0; at < 4; at++)
+        for (unsigned n = 0; n <= 70; n++) {
+            const char *what = kernel_difference(at, n);
+            if (what != nullptr) {
+                out_printf("%s differs: start %u, length %u\n", what, at, n);
+                return 1;
+            }
+        }
+    out_printf("kernels agree\n");
+    return 0;
+}
+
 } // namespace
 
 int tool_stdout_failed(int status)
@@ -222,6 +288,8 @@ int tool_main(int argc, char **argv)
         return closed_handles();
     case 'F':
         return argc < 3 ? 1 : fill_file(argv[2]);
+    case 'C':
+        return check_kernels();
     case 'S':
     case 'R':
         return argc < 3 ? 1 : edit_shell_environment(argv[2], argv[1][0] == 'S');

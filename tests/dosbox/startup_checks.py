@@ -51,6 +51,7 @@ def startup_checks(dos_programs, drives):
         # An empty 360 KB floppy: 708 blocks fit, the 709th does not.
         check("full-disk-makes-a-write-fail", [(probe, b"F " + drives.empty.encode() + b"\\FULL.DAT")], 0,
               b"708 blocks written\r\n")
+        check("string-kernels-agree-with-plain-loops", [(probe, b"C")], 0, b"kernels agree\r\n")
         check("variables-found-by-exact-name",
               [(probe, b"E MV"), (probe, b"E MVX"), (probe, b"E M"), (probe, b"E mv")], 0,
               b"[=x]\r\n[  abc]\r\nunset\r\nunset\r\n", env={b"MV": b"=x", b"MVX": b"  abc"})

@@ -16,7 +16,7 @@
 
 #include "dos_scan.h"
 #include "fuzz_support.h"
-#include "scan_list.h"
+#include "piece_reader.h"
 #include "search_text.h"
 #include "stream.h"
 

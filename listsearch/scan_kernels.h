@@ -1,0 +1,64 @@
+// scan_kernels.h - the block scan's loops over the list's bytes, one set per instruction set.
+//
+// The scan (block_scan.cpp) is written once; what it does with every byte of
+// the list is one of these four kernels, called through the set that
+// choose_scan_kernels picks for the processor. The plain loops are the set every
+// processor runs and the reference the others are tested against.
+#pragma once
+
+// Two bytes gap apart for find_pair: a byte x passes as the first when
+// (x | mask1) == want1, and as the second when (x | mask2) == want2.
+struct BytePair {
+    unsigned gap;
+    unsigned char want1, mask1, want2, mask2;
+};
+
+// Three bytes at offsets from a place, for flag_blocks and triple_bits: the
+// place passes when (place[at[k]] | mask[k]) == want[k] for each k.
+// flag_blocks takes one whose first offset is 0.
+struct ByteTriple {
+    unsigned at[3];
+    unsigned char want[3], mask[3];
+};
+
+struct ScanKernels {
+    const char *name; // for the tests' messages
+
+    // The first byte in p[0..n) that passes as the first of the pair while the
+    // byte gap behind it, also in p[0..n), passes as the second; or nullptr.
+    const unsigned char *(*find_pair)(const unsigned char *p, unsigned n, const BytePair *pair);
+
+    // Bits for words of 64 bytes: bit i of c_bits[k] is set when lines[64 * k + i]
+    // is c, and bit i of pair_bits[k] when firsts[64 * k + i] passes as the first
+    // of the pair and the byte gap behind it as the second. Reads
+    // lines[0..64 * words) and firsts[0..64 * words + gap).
+    void (*span_bits)(const unsigned char *lines, unsigned char c, const unsigned char *firsts,
+                      const BytePair *pair, unsigned words, unsigned long long *c_bits,
+                      unsigned long long *pair_bits);
+
+    // Bit k % 64 of flags[k / 64] is set when the 64 places p[64 * k..64 * k + 64)
+    // hold a zero byte, a colon or a Ctrl-Z, or a place that passes the triple,
+    // whose at[0] is 0; the bits of the last word past the blocks are clear. Reads p[0..64 * blocks + the triple's largest offset).
+    // The colon and Ctrl-Z (58 and 26) differ in bit 5 alone, so that one compare
+    // of each byte with bit 5 set finds both, and the triple's first byte is
+    // tested on that same byte.
+    void (*flag_blocks)(const unsigned char *p, const ByteTriple *triple, unsigned blocks,
+                        unsigned long long *flags);
+
+    // Bit i is set when the place p + i passes the triple, for the 64 places
+    // from p. Reads p[0..64 + the triple's largest offset).
+    unsigned long long (*triple_bits)(const unsigned char *p, const ByteTriple *triple);
+
+    // The first zero byte or Ctrl-Z in p[0..n), or nullptr.
+    const unsigned char *(*find_stop)(const unsigned char *p, unsigned n);
+};
+
+// The plain loops: every processor runs them.
+extern const ScanKernels PLAIN_SCAN_KERNELS;
+
+// The fastest set the processor running the program has the instructions for.
+const ScanKernels *choose_scan_kernels();
+
+// Every set the processor can run, the plain loops first: puts up to max of
+// them into sets and returns how many it put (for the tests).
+unsigned usable_scan_kernels(const ScanKernels **sets, unsigned max);

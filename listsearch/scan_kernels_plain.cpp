@@ -1,0 +1,98 @@
+// scan_kernels_plain.cpp - the block scan's kernels as plain loops, for every processor.
+#include "scan_kernels_sets.h"
+
+namespace {
+
+bool pair_passes(const unsigned char *place, const BytePair *pair)
+{
+    return (place[0] | pair->mask1) == pair->want1 &&
+           (place[pair->gap] | pair->mask2) == pair->want2;
+}
+
+bool triple_passes(const unsigned char *place, const ByteTriple *t)
+{
+    return (place[t->at[0]] | t->mask[0]) == t->want[0] &&
+           (place[t->at[1]] | t->mask[1]) == t->want[1] &&
+           (place[t->at[2]] | t->mask[2]) == t->want[2];
+}
+
+void plain_flag_blocks(const unsigned char *p, const ByteTriple *triple, unsigned blocks,
+                       unsigned long long *flags)
+{
+    plain_flag_blocks_from(p, triple, 0, blocks, flags);
+}
+
+unsigned long long plain_triple_bits(const unsigned char *p, const ByteTriple *triple)
+{
+    unsigned long long bits = 0;
+    for (unsigned i = 0; i < 64; i++)
+        if (triple_passes(p + i, triple))
+            bits |= 1ull << i;
+    return bits;
+}
+
+} // namespace
+
+const unsigned char *plain_find_pair_from(const unsigned char *p, unsigned from, unsigned n,
+                                          const BytePair *pair)
+{
+    if (n <= pair->gap)
+        return nullptr;
+    for (unsigned i = from; i < n - pair->gap; i++)
+        if (pair_passes(p + i, pair))
+            return p + i;
+    return nullptr;
+}
+
+void plain_span_bits(const unsigned char *lines, unsigned char c, const unsigned char *firsts,
+                     const BytePair *pair, unsigned words, unsigned long long *c_bits,
+                     unsigned long long *pair_bits)
+{
+    for (unsigned k = 0; k < words; k++) {
+        const unsigned char *lk = lines + 64 * k;
+        const unsigned char *fk = firsts + 64 * k;
+        unsigned long long cs = 0;
+        unsigned long long ps = 0;
+        for (unsigned i = 0; i < 64; i++) {
+            if (lk[i] == c)
+                cs |= 1ull << i;
+            if (pair_passes(fk + i, pair))
+                ps |= 1ull << i;
+        }
+        c_bits[k] = cs;
+        pair_bits[k] = ps;
+    }
+}
+
+const unsigned char *plain_find_stop_from(const unsigned char *p, unsigned from, unsigned n)
+{
+    for (unsigned i = from; i < n; i++)
+        if (p[i] == 0 || p[i] == 26)
+            return p + i;
+    return nullptr;
+}
+
+void plain_flag_blocks_from(const unsigned char *p, const ByteTriple *triple, unsigned from,
+                            unsigned blocks, unsigned long long *flags)
+{
+    for (unsigned k = from; k < blocks; k++) {
+        if (k % 64 == 0)
+            flags[k / 64] = 0;
+        for (const unsigned char *b = p + 64 * k; b < p + 64 * k + 64; b++)
+            if (*b == 0 || (*b | 0x20) == ':' || triple_passes(b, triple)) {
+                flags[k / 64] |= 1ull << (k % 64);
+                break;
+            }
+    }
+}
+
+const ScanKernels PLAIN_SCAN_KERNELS = {
+    "plain loops",
+    [](const unsigned char *p, unsigned n, const BytePair *pair) {
+        return plain_find_pair_from(p, 0, n, pair);
+    },
+    plain_span_bits,
+    plain_flag_blocks,
+    plain_triple_bits,
+    [](const unsigned char *p, unsigned n) { return plain_find_stop_from(p, 0, n); },
+};

@@ -1,0 +1,24 @@
+// scan_kernels_sets.h - the sets of scan kernels and what they share. (Internal to the
+// scan_kernels files and their test.)
+#pragma once
+
+#include "scan_kernels.h"
+
+// The plain loops that finish where a vector loop leaves off: the search from
+// place from on, the stop bytes from from on, and the flags from block from on
+// (from a multiple of 64).
+const unsigned char *plain_find_pair_from(const unsigned char *p, unsigned from, unsigned n,
+                                          const BytePair *pair);
+void plain_span_bits(const unsigned char *lines, unsigned char c, const unsigned char *firsts,
+                     const BytePair *pair, unsigned words, unsigned long long *c_bits,
+                     unsigned long long *pair_bits);
+const unsigned char *plain_find_stop_from(const unsigned char *p, unsigned from, unsigned n);
+void plain_flag_blocks_from(const unsigned char *p, const ByteTriple *triple, unsigned from,
+                            unsigned blocks, unsigned long long *flags);
+
+// The vector sets of x86 processors: 16 bytes at once with SSE2 (which every
+// 64-bit one has, and 32-bit ones from the Pentium 4 on), 32 with AVX2.
+#if defined(SCAN_X86_VECTORS)
+extern const ScanKernels SSE2_SCAN_KERNELS;
+extern const ScanKernels AVX2_SCAN_KERNELS;
+#endif

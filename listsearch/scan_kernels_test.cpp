@@ -1,0 +1,187 @@
+// scan_kernels_test.cpp - every set of scan kernels the processor runs, the plain loops
+// included, against the definitions in scan_kernels.h. The inputs are exactly as long as
+// the kernels may read, so that a read past them shows under AddressSanitizer.
+#include "scan_kernels.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "random.h"
+
+namespace {
+
+// Bytes drawn mostly from a few, so that the pairs and the bytes searched for turn up often.
+std::vector<unsigned char> some_bytes(Random *r, unsigned n)
+{
+    static const unsigned char few[] = {'\n', '\r', 'a', 'A', 'k', 'K', ':', 0, 26, 0xe9, '{', '['};
+    std::vector<unsigned char> out(n);
+    for (auto &b : out)
+        b = r->below(4) == 0 ? static_cast<unsigned char>(r->next()) : few[r->below(sizeof few)];
+    return out;
+}
+
+// A byte to look for, and a mask that lets case go: (b | mask) == want.
+void some_want(Random *r, unsigned char *want, unsigned char *mask)
+{
+    static const unsigned char wants[] = {'a', 'k', ':', '\n', 0xe9, '{', 0};
+    *mask = r->below(2) ? 0x20 : 0;
+    *want = static_cast<unsigned char>(wants[r->below(sizeof wants)] | *mask);
+}
+
+BytePair some_pair(Random *r)
+{
+    BytePair p;
+    p.gap = r->below(24);
+    some_want(r, &p.want1, &p.mask1);
+    some_want(r, &p.want2, &p.mask2);
+    return p;
+}
+
+ByteTriple some_triple(Random *r, unsigned *reach)
+{
+    ByteTriple t;
+    *reach = 0;
+    for (int j = 0; j < 3; j++) {
+        t.at[j] = r->below(3) == 0 ? 0 : r->below(40);
+        some_want(r, &t.want[j], &t.mask[j]);
+        *reach = t.at[j] > *reach ? t.at[j] : *reach;
+    }
+    return t;
+}
+
+bool pair_passes(const unsigned char *place, const BytePair &p)
+{
+    return (place[0] | p.mask1) == p.want1 && (place[p.gap] | p.mask2) == p.want2;
+}
+
+bool triple_passes(const unsigned char *place, const ByteTriple &t)
+{
+    bool passes = true;
+    for (int j = 0; j < 3; j++)
+        passes = passes && (place[t.at[j]] | t.mask[j]) == t.want[j];
+    return passes;
+}
+
+class ScanKernelsTest : public testing::Test {
+  protected:
+    void SetUp() override { count = usable_scan_kernels(sets, 4); }
+    const ScanKernels *sets[4];
+    unsigned count = 0;
+};
+
+TEST_F(ScanKernelsTest, TheChosenSetIsTheWidestThatRuns)
+{
+    ASSERT_GE(count, 1u);
+    EXPECT_EQ(sets[0], &PLAIN_SCAN_KERNELS);
+    EXPECT_EQ(choose_scan_kernels(), sets[count - 1]);
+}
+
+TEST_F(ScanKernelsTest, FindPairFindsTheFirstPlaceThatPasses)
+{
+    Random r{7};
+    for (int round = 0; round < 3000; round++) {
+        BytePair pair = some_pair(&r);
+        unsigned n = r.below(300);
+        std::vector<unsigned char> bytes = some_bytes(&r, n);
+        const unsigned char *s = bytes.data();
+        const unsigned char *want = nullptr;
+        for (unsigned i = 0; i + pair.gap < n && want == nullptr; i++)
+            if (pair_passes(s + i, pair))
+                want = s + i;
+        for (unsigned k = 0; k < count; k++)
+            ASSERT_EQ(sets[k]->find_pair(s, n, &pair), want)
+                << sets[k]->name << ", round " << round;
+    }
+}
+
+TEST_F(ScanKernelsTest, FindStopFindsTheFirstZeroByteOrCtrlZ)
+{
+    Random r{5};
+    for (int round = 0; round < 3000; round++) {
+        unsigned n = r.below(300);
+        std::vector<unsigned char> bytes = some_bytes(&r, n);
+        // Few of them, so that the first is often far in.
+        for (auto &b : bytes)
+            if ((b == 0 || b == 26) && r.below(16) != 0)
+                b = 'a';
+        const unsigned char *s = bytes.data();
+        const unsigned char *want = nullptr;
+        for (unsigned i = 0; i < n && want == nullptr; i++)
+            if (s[i] == 0 || s[i] == 26)
+                want = s + i;
+        for (unsigned k = 0; k < count; k++)
+            ASSERT_EQ(sets[k]->find_stop(s, n), want) << sets[k]->name << ", round " << round;
+    }
+}
+
+TEST_F(ScanKernelsTest, SpanBitsAreTheBytesAndThePairPlaces)
+{
+    Random r{99};
+    for (int round = 0; round < 2000; round++) {
+        unsigned words = 1 + r.below(6);
+        BytePair pair = some_pair(&r);
+        unsigned shift = r.below(64); // firsts at another offset than lines
+        std::vector<unsigned char> bytes = some_bytes(&r, shift + 64 * words + pair.gap);
+        const unsigned char *lines = bytes.data();
+        const unsigned char *firsts = bytes.data() + shift;
+        unsigned char c = bytes[r.below(64)];
+        unsigned long long want_c[6], want_pair[6];
+        for (unsigned w = 0; w < words; w++) {
+            want_c[w] = want_pair[w] = 0;
+            for (unsigned i = 0; i < 64; i++) {
+                want_c[w] |= static_cast<unsigned long long>(lines[64 * w + i] == c) << i;
+                want_pair[w] |=
+                    static_cast<unsigned long long>(pair_passes(firsts + 64 * w + i, pair)) << i;
+            }
+        }
+        for (unsigned k = 0; k < count; k++) {
+            unsigned long long got_c[6], got_pair[6];
+            sets[k]->span_bits(lines, c, firsts, &pair, words, got_c, got_pair);
+            for (unsigned w = 0; w < words; w++) {
+                ASSERT_EQ(got_c[w], want_c[w]) << sets[k]->name << ", round " << round;
+                ASSERT_EQ(got_pair[w], want_pair[w]) << sets[k]->name << ", round " << round;
+            }
+        }
+    }
+}
+
+TEST_F(ScanKernelsTest, BlockFlagsAndTriplePlaces)
+{
+    Random r{31};
+    for (int round = 0; round < 2000; round++) {
+        unsigned blocks = r.below(140); // up to three words, the last one partly
+        unsigned reach;
+        ByteTriple t = some_triple(&r, &reach);
+        std::vector<unsigned char> bytes = some_bytes(&r, 64 * blocks + reach);
+        const unsigned char *s = bytes.data();
+        // Few of the flag bytes, so that blocks without them are flagged by places alone.
+        for (auto &b : bytes)
+            if ((b == 0 || b == 26 || b == ':') && r.below(32) != 0)
+                b = 'a';
+        // The flag pass takes a triple whose first byte is at the place.
+        ByteTriple led = t;
+        led.at[0] = 0;
+        unsigned long long want[3] = {};
+        for (unsigned i = 0; i < 64 * blocks; i++)
+            if (triple_passes(s + i, led) || s[i] == 0 || s[i] == 26 || s[i] == ':')
+                want[i / 64 / 64] |= 1ull << (i / 64 % 64);
+        unsigned block = blocks > 0 ? r.below(blocks) : 0;
+        unsigned long long places = 0;
+        for (unsigned i = 0; i < 64 && blocks > 0; i++)
+            places |= static_cast<unsigned long long>(triple_passes(s + 64 * block + i, t)) << i;
+        for (unsigned k = 0; k < count; k++) {
+            unsigned long long got[3] = {~0ull, ~0ull, ~0ull};
+            sets[k]->flag_blocks(s, &led, blocks, got);
+            for (unsigned w = 0; w < (blocks + 63) / 64; w++)
+                ASSERT_EQ(got[w], want[w])
+                    << sets[k]->name << ", round " << round << ", word " << w;
+            if (blocks > 0) {
+                ASSERT_EQ(sets[k]->triple_bits(s + 64 * block, &t), places)
+                    << sets[k]->name << ", round " << round;
+            }
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+// scan_kernels_vector.h - the scan kernels written once over the vector width. (Internal
+// to the scan_kernels files of each instruction set.)
+//
+// The file that includes this defines, in an unnamed namespace, W (the bytes of
+// a vector, 16 or 32), Bytes (a vector of W unsigned bytes in the compiler's
+// vector extension) and lane_bits (bit i set where byte i of a vector has its top
+// bit set), and is built for its instruction set. Each loop takes 64 bytes, the
+// word of bits the scan works in, per step.
+#pragma once
+
+#include "scan_kernels_sets.h"
+
+namespace {
+
+static_assert(64 % W == 0);
+
+// The list's bytes come from memory once, in the flag pass: asking for them a
+// page ahead keeps the loop from waiting at each page, which the processor
+// does not fetch ahead across.
+constexpr unsigned FLAG_AHEAD = 2048;
+
+inline Bytes splat(unsigned char b)
+{
+    return Bytes{} + b;
+}
+
+inline Bytes load(const unsigned char *p)
+{
+    Bytes v;
+    __builtin_memcpy(&v, p, W);
+    return v;
+}
+
+// 0xff in the lanes whose byte b has (b | mask) == want, else 0.
+inline Bytes passes(Bytes v, Bytes mask, Bytes want)
+{
+    return (Bytes)((v | mask) == want);
+}
+
+inline Bytes equal(Bytes v, Bytes c)
+{
+    return (Bytes)(v == c);
+}
+
+// The bits of the 64 lanes of h[0..64 / W).
+inline unsigned long long word_bits(const Bytes *h)
+{
+    unsigned long long bits = 0;
+    for (unsigned j = 0; j < 64 / W; j++)
+        bits |= lane_bits(h[j]) << (j * W);
+    return bits;
+}
+
+inline bool any_lane(const Bytes *h)
+{
+    Bytes a = h[0];
+    for (unsigned j = 1; j < 64 / W; j++)
+        a |= h[j];
+    return lane_bits(a) != 0;
+}
+
+struct PairLanes {
+    Bytes want1, mask1, want2, mask2;
+};
+
+PairLanes pair_lanes(const BytePair *pair)
+{
+    return {splat(pair->want1), splat(pair->mask1), splat(pair->want2), splat(pair->mask2)};
+}
+
+// The places f[0..64) that pass the pair.
+inline void pair_places(const unsigned char *f, unsigned gap, const PairLanes *l, Bytes *h)
+{
+    for (unsigned j = 0; j < 64 / W; j++)
+        h[j] = passes(load(f + j * W), l->mask1, l->want1) &
+               passes(load(f + j * W + gap), l->mask2, l->want2);
+}
+
+struct TripleLanes {
+    Bytes want[3], mask[3];
+};
+
+TripleLanes triple_lanes(const ByteTriple *t)
+{
+    TripleLanes l;
+    for (unsigned k = 0; k < 3; k++) {
+        l.want[k] = splat(t->want[k]);
+        l.mask[k] = splat(t->mask[k]);
+    }
+    return l;
+}
+
+// The places p[0..W) that pass the triple.
+inline Bytes triple_places(const unsigned char *p, const ByteTriple *t, const TripleLanes *l)
+{
+    Bytes h = passes(load(p + t->at[0]), l->mask[0], l->want[0]);
+    h &= passes(load(p + t->at[1]), l->mask[1], l->want[1]);
+    return h & passes(load(p + t->at[2]), l->mask[2], l->want[2]);
+}
+
+const unsigned char *vector_find_pair(const unsigned char *p, unsigned n, const BytePair *pair)
+{
+    if (n <= pair->gap)
+        return nullptr;
+    unsigned last = n - pair->gap; // first-byte places are 0 .. last - 1
+    PairLanes l = pair_lanes(pair);
+    unsigned i = 0;
+    for (; i + 64 <= last; i += 64) {
+        Bytes h[64 / W];
+        pair_places(p + i, pair->gap, &l, h);
+        if (any_lane(h))
+            return p + i + __builtin_ctzll(word_bits(h));
+    }
+    return plain_find_pair_from(p, i, n, pair);
+}
+
+void vector_span_bits(const unsigned char *lines, unsigned char c, const unsigned char *firsts,
+                      const BytePair *pair, unsigned words, unsigned long long *c_bits,
+                      unsigned long long *pair_bits)
+{
+    Bytes vc = splat(c);
+    PairLanes l = pair_lanes(pair);
+    for (unsigned k = 0; k < words; k++, lines += 64, firsts += 64) {
+        Bytes h[64 / W];
+        for (unsigned j = 0; j < 64 / W; j++)
+            h[j] = equal(load(lines + j * W), vc);
+        c_bits[k] = word_bits(h);
+        pair_places(firsts, pair->gap, &l, h);
+        pair_bits[k] = word_bits(h);
+    }
+}
+
+// The flag loop tests the triple's first byte with bit 5 set, as the colon
+// compare has it, where the text's byte has two spellings, else as it is.
+template <bool FOLDED>
+inline void flag_loop(const unsigned char *p, const ByteTriple *t, unsigned blocks,
+                      unsigned long long *flags)
+{
+    const Bytes bit5 = splat(0x20), colon = splat(':'), zero = Bytes{};
+    TripleLanes l = triple_lanes(t);
+    unsigned at1 = t->at[1], at2 = t->at[2];
+    unsigned long long word = 0;
+    for (unsigned k = 0; k < blocks; k++, p += 64) {
+        __builtin_prefetch(p + FLAG_AHEAD);
+        Bytes h[64 / W];
+        for (unsigned j = 0; j < 64 / W; j++) {
+            const unsigned char *q = p + j * W;
+            Bytes a = load(q);
+            Bytes folded = a | bit5;
+            Bytes first = FOLDED ? equal(folded, l.want[0]) : equal(a, l.want[0]);
+            h[j] = equal(folded, colon) | equal(a, zero) |
+                   (first & passes(load(q + at1), l.mask[1], l.want[1]) &
+                    passes(load(q + at2), l.mask[2], l.want[2]));
+        }
+        if (any_lane(h))
+            word |= 1ull << (k % 64);
+        if (k % 64 == 63 || k + 1 == blocks) {
+            flags[k / 64] = word;
+            word = 0;
+        }
+    }
+}
+
+void vector_flag_blocks(const unsigned char *p, const ByteTriple *triple, unsigned blocks,
+                        unsigned long long *flags)
+{
+    if (triple->mask[0] == 0x20)
+        flag_loop<true>(p, triple, blocks, flags);
+    else
+        flag_loop<false>(p, triple, blocks, flags);
+}
+
+unsigned long long vector_triple_bits(const unsigned char *p, const ByteTriple *triple)
+{
+    TripleLanes l = triple_lanes(triple);
+    Bytes h[64 / W];
+    for (unsigned j = 0; j < 64 / W; j++)
+        h[j] = triple_places(p + j * W, triple, &l);
+    return word_bits(h);
+}
+
+const unsigned char *vector_find_stop(const unsigned char *p, unsigned n)
+{
+    const Bytes zero = Bytes{}, ctrl_z = splat(26);
+    unsigned i = 0;
+    for (; i + 64 <= n; i += 64) {
+        Bytes h[64 / W];
+        for (unsigned j = 0; j < 64 / W; j++) {
+            Bytes a = load(p + i + j * W);
+            h[j] = equal(a, zero) | equal(a, ctrl_z);
+        }
+        if (any_lane(h))
+            return p + i + __builtin_ctzll(word_bits(h));
+    }
+    return plain_find_stop_from(p, i, n);
+}
+
+} // namespace
