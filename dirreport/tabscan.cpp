@@ -63,6 +63,18 @@ int open_failed(const char *mv)
     return STATUS_FAILED;
 }
 
+int users_open_failed()
+{
+    message("Error: Could not open LM.NEW\n");
+    return STATUS_FAILED;
+}
+
+int report_open_failed()
+{
+    message("Error: Could not open %s\n", report_name);
+    return STATUS_REPORT_FILE;
+}
+
 } // namespace
 
 int tool_main(int argc, char **argv)
@@ -94,15 +106,20 @@ int tool_main(int argc, char **argv)
     }
     first_host_name(first, host_name);
 
-    if (!stream_create(&users, "LM.NEW", users_buf, sizeof users_buf)) {
-        message("Error: Could not open LM.NEW\n");
-        return STATUS_FAILED;
-    }
+    // Both outputs are taken for the run, and neither is emptied before both are
+    // known to be neither NETDIR.TAB nor each other (through a link), nor another
+    // run's: a failure to open either leaves every file as it was.
+    if (!stream_take(&users, "LM.NEW", users_buf, sizeof users_buf) ||
+        sys_same_file(users.handle, netdir))
+        return users_open_failed();
     report_file_name(host_name, report_name);
-    if (!stream_create(&report, report_name, report_buf, sizeof report_buf)) {
-        message("Error: Could not open %s\n", report_name);
-        return STATUS_REPORT_FILE;
-    }
+    if (!stream_take(&report, report_name, report_buf, sizeof report_buf) ||
+        sys_same_file(report.handle, netdir) || sys_same_file(report.handle, users.handle))
+        return report_open_failed();
+    if (!stream_empty(&users))
+        return users_open_failed();
+    if (!stream_empty(&report))
+        return report_open_failed();
 
     PassEnd end = record_pass(netdir, host_name, &report, &users);
     netdir_close(netdir);

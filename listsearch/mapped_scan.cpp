@@ -12,6 +12,7 @@
 #include "mapped_scan.h"
 
 #include "block_scan.h"
+#include "bytes.h"
 #include "platform.h"
 #include "scan_state.h"
 #include "stream.h"
@@ -41,8 +42,16 @@ struct Copied {
     unsigned long long offset;
 };
 
-bool list_holds_copied(void *arg)
+// Below this many bytes a search for a zero byte costs less than asking the size.
+constexpr unsigned SIZE_ASKED_FROM = 4096;
+
+// The scan prints no zero byte, so bytes copied without one came from no page
+// past a cut; a few bytes, as each write to a device holds, are looked at
+// rather than the size asked for each.
+bool list_holds_copied(void *arg, const unsigned char *bytes, unsigned n)
 {
+    if (n < SIZE_ASKED_FROM && mem_find(bytes, 0, n) == nullptr)
+        return true;
     const Copied *c = static_cast<const Copied *>(arg);
     unsigned long long end = c->offset + static_cast<unsigned>(c->scan->handed_end - c->view);
     return sys_mappable_size(c->handle) >= end;

@@ -11,5 +11,7 @@ constexpr unsigned MAP_WINDOW = 64u << 20;
 // of the file of window bytes (at least 2 * MAP_ALIGN) instead of reads. NOT_MAPPED, with nothing read or printed, when
 // the list is no file that can be mapped (the caller reads it instead);
 // READ_FAILED when the file shrank under the scan, which stops at the first byte
-// it cannot read and keeps what it printed before.
+// it cannot read, or at the first write that finds the file shorter than what
+// was copied: what was written before stays, what was copied since is dropped,
+// so that no byte from behind the cut is printed.
 MappedScan scan_mapped(int handle, const char *text, unsigned window = MAP_WINDOW);

@@ -14,19 +14,32 @@ void write_bytes(Scan *s, const void *p, unsigned n)
         s->stopped = true;
 }
 
+// Hands on buf[from..end) but its last chunk a chunk at a time, so that a check
+// of the bytes copied (mapped_scan.cpp) asks the list for at most a chunk more
+// than standard output holds. Returns where the rest begins. Out of line: most
+// runs are short and never come here.
+[[gnu::noinline]] unsigned write_chunks(Scan *s, unsigned from, unsigned end)
+{
+    for (; end - from > CHUNK && !s->stopped; from += CHUNK) {
+        s->handed_end = s->buf + from + CHUNK;
+        write_bytes(s, s->buf + from, CHUNK);
+    }
+    return from;
+}
+
 } // namespace
 
 void flush_run(Scan *s)
 {
-    // A chunk at a time, so that a check of the bytes copied (mapped_scan.cpp)
-    // asks the list for at most a chunk more than standard output holds.
-    for (unsigned from = s->run_start; from < s->run_end && !s->stopped;) {
-        unsigned n = s->run_end - from < CHUNK ? s->run_end - from : CHUNK;
-        s->handed_end = s->buf + from + n;
-        write_bytes(s, s->buf + from, n);
-        from += n;
-    }
+    unsigned from = s->run_start;
+    unsigned end = s->run_end;
     s->run_start = s->run_end = 0;
+    if (end - from > CHUNK)
+        from = write_chunks(s, from, end);
+    if (end > from && !s->stopped) {
+        s->handed_end = s->buf + end;
+        write_bytes(s, s->buf + from, end - from);
+    }
 }
 
 void print_bytes(Scan *s, unsigned from, unsigned to)

@@ -110,13 +110,13 @@ int sys_open_read(const char *path)
     return int21(r) ? r.ax : NO_HANDLE;
 }
 
-int sys_create(const char *path)
+int sys_open_output(const char *path)
 {
-    // An existing file is opened and emptied rather than made anew, so that it
-    // keeps its attributes; a read-only file refuses the open for writing.
+    // An existing file is opened rather than made anew, so that it keeps its
+    // attributes; a read-only file refuses the open for writing. The file
+    // server's sharing rules refuse a file another station has open for writing.
     Regs r{0x3D01, 0, 0, offset_of(path)};
-    const bool existed = int21(r);
-    if (!existed) {
+    if (!int21(r)) {
         if (r.ax != ERROR_FILE_NOT_FOUND)
             return NO_HANDLE;
         r = Regs{0x3C00, 0, 0, offset_of(path)};
@@ -130,12 +130,19 @@ int sys_create(const char *path)
         sys_close(handle);
         return NO_HANDLE;
     }
-    Regs truncate{0x4000, r.ax, 0, offset_of(path)}; // a write of 0 bytes cuts the file here
-    if (existed && !int21(truncate)) {
-        sys_close(handle);
-        return NO_HANDLE;
-    }
     return handle;
+}
+
+bool sys_empty_file(int handle)
+{
+    // The file is still at its start, where a write of 0 bytes cuts it.
+    Regs r{0x4000, static_cast<uint16_t>(handle), 0, 0};
+    return int21(r);
+}
+
+bool sys_same_file(int, int)
+{
+    return false;
 }
 
 int sys_read(int handle, void *buf, unsigned n)

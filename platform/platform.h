@@ -11,11 +11,30 @@ constexpr int NO_HANDLE = -1;
 // or NO_HANDLE on any failure.
 int sys_open_read(const char *path);
 
-// Creates a file for writing, or empties an existing one, which keeps its
-// attributes. A read-only file and anything but a regular file (a directory, a
-// FIFO, a socket, a device or a device name such as NUL and CON) are not opened,
-// and the open never waits. A symbolic link is followed, also to a missing
-// target, which is then made. Returns the handle, or NO_HANDLE.
+// Opens a file for writing at its start, made when missing, and takes it for the
+// run; an existing file is not emptied yet (sys_empty_file), so that the caller
+// can first make sure it is no file it must not lose. A read-only file and
+// anything but a regular file (a directory, a FIFO, a socket, a device or a device
+// name such as NUL and CON) are not opened, and the open never waits. A symbolic
+// link is followed, also to a missing target, which is then made. A file that
+// another run has taken is not opened either: on POSIX it holds an exclusive
+// lock (flock), which this open takes; on Windows it is open for writing, and
+// this open lets others only read it; on DOS the file server's sharing rules
+// decide. Returns the handle, or NO_HANDLE.
+int sys_open_output(const char *path);
+
+// Empties the file opened by sys_open_output, which keeps its attributes.
+// Returns false on a failure.
+bool sys_empty_file(int handle);
+
+// Whether two handles are open on one file, whatever the paths they were opened
+// by (links, another spelling): the same device and inode on POSIX, the same
+// volume serial number and file index on Windows; never on DOS, which has no
+// links.
+bool sys_same_file(int a, int b);
+
+// Creates a file for writing, or empties an existing one: sys_open_output, then
+// sys_empty_file. Returns the handle, or NO_HANDLE.
 int sys_create(const char *path);
 
 // Reads up to n bytes. Returns the count, 0 at the end of the file, -1 on a failure.
@@ -36,7 +55,10 @@ bool sys_close(int handle);
 // Offsets of views are multiples of MAP_ALIGN, a multiple of every supported
 // system's granularity. A view is the file's bytes as they are when read: when
 // another process shrinks the file meanwhile, a byte past its new end cannot be
-// read, and touching it is a fault that sys_guarded catches. (Not on DOS.)
+// read, and touching it is a fault that sys_guarded catches, except in the page
+// where the new end falls (and under Wine, at times, beyond it), where such
+// bytes read as zeros: only the file's size, asked after they were read, tells
+// them from the file's own. (Not on DOS.)
 constexpr unsigned MAP_ALIGN = 65536;
 
 // The size of the file open on handle when it is a regular file that can be

@@ -10,6 +10,7 @@
 #include <setjmp.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -114,7 +115,7 @@ int sys_open_read(const char *path)
     return fd;
 }
 
-int sys_create(const char *path)
+int sys_open_output(const char *path)
 {
     char mapped[PATH_MAX];
     if (!map_path(path, mapped, sizeof mapped))
@@ -138,16 +139,30 @@ int sys_create(const char *path)
             return NO_HANDLE;
     }
     // Only a regular file keeps what is written: a FIFO, a socket or a device would
-    // pass it on or lose it. An existing file is emptied only after it proved
-    // writable: a file without any write permission bit counts as read-only, for
-    // root as well, as on DOS.
+    // pass it on or lose it. A file without any write permission bit counts as
+    // read-only, for root as well, as on DOS. The lock is another run's claim on
+    // the file, for as long as that run has it open; where the file system has
+    // no locks, the file is taken without one.
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (!made && (st.st_mode & 0222) == 0) ||
-        (!made && ftruncate(fd, 0) != 0) || fcntl(fd, F_SETFL, 0) != 0) { // blocking again
+        (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) ||
+        fcntl(fd, F_SETFL, 0) != 0) { // blocking again
         close(fd);
         return NO_HANDLE;
     }
     return fd;
+}
+
+bool sys_empty_file(int handle)
+{
+    return ftruncate(handle, 0) == 0;
+}
+
+bool sys_same_file(int a, int b)
+{
+    struct stat sa, sb;
+    return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 int sys_read(int handle, void *buf, unsigned n)

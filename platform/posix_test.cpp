@@ -1,4 +1,4 @@
-// posix_test.cpp - the POSIX interface: DOS paths, letter case, read-only files, environment.
+// posix_test.cpp - the POSIX interface: DOS paths, letter case, read-only and taken files, environment.
 #include "platform.h"
 #include "scratch_dir.h"
 
@@ -102,6 +102,41 @@ TEST_F(PosixTest, CreateRefusesReadOnlyFile)
         EXPECT_TRUE(sys_close(h));
     }
     EXPECT_EQ(h != NO_HANDLE, geteuid() == 0);
+}
+
+// An output is opened whole and taken: a second open of the file, by its name or
+// a link, fails until the first handle is closed, and the file is emptied only
+// when asked; handles on one file are told by the file, not the path.
+TEST_F(PosixTest, OutputOpenTakesTheFileWithoutEmptyingIt)
+{
+    make_file("LM.NEW", "old");
+    ASSERT_EQ(link(path("LM.NEW").c_str(), path("HUB.MHS").c_str()), 0);
+    make_file("OTHER.MHS", "other");
+    int h = sys_open_output(path("lm.new").c_str());
+    ASSERT_NE(h, NO_HANDLE);
+    EXPECT_EQ(contents("LM.NEW"), "old");
+    EXPECT_EQ(sys_open_output(path("LM.NEW").c_str()), NO_HANDLE);
+    EXPECT_EQ(sys_open_output(path("HUB.MHS").c_str()), NO_HANDLE);
+    EXPECT_EQ(sys_create(path("LM.NEW").c_str()), NO_HANDLE);
+    EXPECT_EQ(contents("LM.NEW"), "old");
+
+    int by_link = sys_open_read(path("HUB.MHS").c_str());
+    int other = sys_open_output(path("OTHER.MHS").c_str());
+    ASSERT_NE(by_link, NO_HANDLE);
+    ASSERT_NE(other, NO_HANDLE);
+    EXPECT_TRUE(sys_same_file(h, by_link));
+    EXPECT_TRUE(sys_same_file(h, h));
+    EXPECT_FALSE(sys_same_file(h, other));
+    EXPECT_EQ(contents("OTHER.MHS"), "other");
+
+    EXPECT_TRUE(sys_empty_file(h));
+    EXPECT_EQ(contents("LM.NEW"), "");
+    EXPECT_TRUE(sys_close(h));
+    EXPECT_TRUE(sys_close(by_link));
+    EXPECT_TRUE(sys_close(other));
+    h = sys_open_output(path("HUB.MHS").c_str());
+    EXPECT_NE(h, NO_HANDLE);
+    EXPECT_TRUE(sys_close(h));
 }
 
 TEST_F(PosixTest, ReadAndDevices)

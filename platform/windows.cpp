@@ -95,29 +95,46 @@ int sys_open_read(const char *path)
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-int sys_create(const char *path)
+int sys_open_output(const char *path)
 {
     // OPEN_ALWAYS leaves an existing file's attributes as they are (CREATE_ALWAYS
-    // would replace them, and refuses hidden files); the file is then emptied.
-    // The sharing is the one the C runtime's fopen gives. The attribute test
-    // refuses a read-only file also where the system would let its owner write it.
+    // would replace them, and refuses hidden files). Others may read the file
+    // while the run has it, not write it: an open that another run has for
+    // writing fails, as on a DOS file server. The attribute test refuses a
+    // read-only file also where the system would let its owner write it.
     const wchar_t *name = system_path(path);
     if (name == nullptr)
         return NO_HANDLE;
     DWORD attributes = GetFileAttributesW(name);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
         return NO_HANDLE;
-    HANDLE h = CreateFileW(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return NO_HANDLE;
     // A device name such as NUL.MHS or CON.MHS names no file: output written
     // there would be lost or shown instead of kept.
-    if (GetFileType(h) != FILE_TYPE_DISK || !SetEndOfFile(h)) {
+    if (GetFileType(h) != FILE_TYPE_DISK) {
         CloseHandle(h);
         return NO_HANDLE;
     }
     return add_handle(h);
+}
+
+bool sys_empty_file(int handle)
+{
+    HANDLE h = win_handle(handle);
+    return SetFilePointer(h, 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+           SetEndOfFile(h) != 0;
+}
+
+bool sys_same_file(int a, int b)
+{
+    BY_HANDLE_FILE_INFORMATION x, y;
+    return GetFileInformationByHandle(win_handle(a), &x) != 0 &&
+           GetFileInformationByHandle(win_handle(b), &y) != 0 &&
+           x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+           x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
 }
 
 int sys_read(int handle, void *buf, unsigned n)
@@ -160,10 +177,12 @@ bool sys_reader_gone()
 
 bool sys_close(int handle)
 {
+    // The system's handle is taken before its slot is freed: a freed slot names none.
+    HANDLE h = win_handle(handle);
     unsigned slot = static_cast<unsigned>(handle - FIRST_FILE_HANDLE);
     if (slot < sizeof file_handles / sizeof file_handles[0])
         file_handles[slot] = nullptr;
-    return CloseHandle(win_handle(handle)) != 0;
+    return CloseHandle(h) != 0;
 }
 
 unsigned long long sys_mappable_size(int handle)

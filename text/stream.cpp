@@ -104,7 +104,7 @@ void write_handle(Stream *s, const void *p, unsigned n)
 
 // Standard output's check of copied bytes (out_check_writes): the bytes of its
 // buffer from checked_len on wait for it.
-bool (*write_check)(void *);
+bool (*write_check)(void *, const unsigned char *, unsigned);
 void *write_check_ctx;
 unsigned checked_len;
 bool check_failed;
@@ -113,7 +113,9 @@ bool check_failed;
 // failed before.
 void check_std_out()
 {
-    if (std_out.len > checked_len && (check_failed || !write_check(write_check_ctx))) {
+    if (std_out.len > checked_len &&
+        (check_failed ||
+         !write_check(write_check_ctx, std_out.buf + checked_len, std_out.len - checked_len))) {
         check_failed = true;
         std_out.len = checked_len;
     }
@@ -133,8 +135,6 @@ bool write_out(Stream *s)
 
 void put_raw(Stream *s, const char *p, unsigned n)
 {
-    if (check_failed && s == &std_out)
-        return;
     if (s->size == 0) {
         write_handle(s, p, n);
         return;
@@ -174,7 +174,17 @@ void stream_start()
 
 bool stream_create(Stream *s, const char *path, unsigned char *buf, unsigned size)
 {
-    int handle = sys_create(path);
+    return stream_take(s, path, buf, size) && stream_empty(s);
+}
+
+bool stream_empty(Stream *s)
+{
+    return sys_empty_file(s->handle);
+}
+
+bool stream_take(Stream *s, const char *path, unsigned char *buf, unsigned size)
+{
+    int handle = sys_open_output(path);
     if (handle == NO_HANDLE)
         return false;
     init(s, handle, true, buf, size);
@@ -302,11 +312,13 @@ bool out_printf(const char *fmt, ...)
 
 bool out_write(const void *bytes, unsigned n)
 {
+    if (check_failed)
+        return false;
     put_raw(&std_out, static_cast<const char *>(bytes), n);
     return printed(&std_out) && !check_failed;
 }
 
-void out_check_writes(bool (*check)(void *), void *ctx)
+void out_check_writes(bool (*check)(void *, const unsigned char *, unsigned), void *ctx)
 {
     write_check = check;
     write_check_ctx = ctx;

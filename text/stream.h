@@ -26,10 +26,18 @@ extern Stream std_out;
 // Sets up standard output on its handle; called once by the start-up.
 void stream_start();
 
-// Creates (or empties) a file and opens a text stream for writing on it. Returns
-// false when the file cannot be created. The stream is written out at the end of
-// the run if it is still open then, so s and buf must stay in place until it is
-// closed or the run ends.
+// Opens a text stream for writing on a file, made when missing and taken for the
+// run (sys_open_output), but not yet emptied: the caller empties it with
+// stream_empty before anything is written. Returns false when the file cannot be
+// opened so. The stream is written out at the end of the run if it is still open
+// then, so s and buf must stay in place until it is closed or the run ends.
+bool stream_take(Stream *s, const char *path, unsigned char *buf, unsigned size);
+
+// Empties the file of a stream opened by stream_take. Returns false on a failure.
+bool stream_empty(Stream *s);
+
+// Creates (or empties) a file and opens a text stream for writing on it:
+// stream_take, then stream_empty. Returns false when either fails.
 bool stream_create(Stream *s, const char *path, unsigned char *buf, unsigned size);
 
 // Opens a text stream on a handle that is already open (standard input).
@@ -115,12 +123,12 @@ bool out_write(const void *bytes, unsigned n);
 
 // For bytes copied to standard output from a view of a file that another
 // process may cut shorter meanwhile, where the bytes past the cut read as zeros:
-// from now on, before standard output hands the system any byte put in after
-// this call, it asks check(ctx) whether the file still holds every byte copied.
-// Asked after the copy, the file's size tells whether the copy was taken before
-// a cut. When check answers false, the bytes put in since the last check that
-// passed are dropped unwritten, and so is all that is put in until out_end_checks.
-void out_check_writes(bool (*check)(void *), void *ctx);
+// from now on, before standard output hands the system bytes put in after this
+// call, it asks check(ctx, bytes, n) whether the file held them when they were
+// copied (its size, asked after the copy, tells). When check answers false, the
+// bytes put in since the last check that passed are dropped unwritten, and
+// out_write drops all it is given until out_end_checks.
+void out_check_writes(bool (*check)(void *, const unsigned char *, unsigned), void *ctx);
 
 // Asks the check once more for the bytes it has not passed yet, drops them if it
 // fails, and stops checking. Returns whether every check passed.

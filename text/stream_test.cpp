@@ -298,10 +298,12 @@ TEST_F(StreamTest, CheckedWritesDropWhatFailsTheCheck)
     struct Answer {
         bool holds;
         int asked;
-    } answer = {true, 0};
-    auto check = [](void *ctx) {
+        std::string bytes; // those the check was last asked for
+    } answer = {true, 0, ""};
+    auto check = [](void *ctx, const unsigned char *bytes, unsigned n) {
         Answer *a = static_cast<Answer *>(ctx);
         a->asked++;
+        a->bytes.assign(reinterpret_cast<const char *>(bytes), n);
         return a->holds;
     };
     ASSERT_TRUE(out_write("head", 4)); // before the checks: never dropped
@@ -310,6 +312,7 @@ TEST_F(StreamTest, CheckedWritesDropWhatFailsTheCheck)
     EXPECT_EQ(answer.asked, 0);
     EXPECT_TRUE(out_write(std::string(300, 'b').data(), 300)); // fills the buffer: asked
     EXPECT_EQ(answer.asked, 1);
+    EXPECT_EQ(answer.bytes, std::string(300, 'a') + std::string(208, 'b'));
     answer.holds = false;
     EXPECT_FALSE(out_write(std::string(600, 'c').data(), 600)); // fills it again: fails
     EXPECT_EQ(answer.asked, 2);
@@ -325,7 +328,7 @@ TEST_F(StreamTest, CheckedWritesDropWhatFailsTheCheck)
     fd = open(p.c_str(), O_WRONLY | O_TRUNC);
     ASSERT_GE(fd, 0);
     stream_attach(&std_out, fd, true, buf, sizeof buf);
-    answer = {true, 0};
+    answer = {true, 0, ""};
     out_check_writes(check, &answer);
     EXPECT_TRUE(out_write("kept", 4));
     EXPECT_TRUE(out_end_checks());

@@ -4,7 +4,8 @@
 Each case runs in a fresh directory two levels below an empty scratch root,
 with only the case's environment, its arguments split by the DOS rules, and
 its standard input; afterwards nothing may exist in the scratch root but the
-case's own files and the ones it expects.
+case's own files and the ones it expects. Programs built for another processor
+run under the emulator that --emulator gives (qemu-user).
 """
 import argparse
 import os
@@ -61,7 +62,7 @@ def state(path):
     return (st.st_mode, st.st_size, st.st_mtime_ns)
 
 
-def run_case(case, programs, unstamped):
+def run_case(case, programs, unstamped, emulator):
     scratch = tempfile.mkdtemp(prefix="e2e-")
     try:
         work = os.path.join(scratch, "outer", "inner", "work")
@@ -85,7 +86,8 @@ def run_case(case, programs, unstamped):
         before = case_files.tree(scratch)
         outside = {path: state(path) for path in case.untouched}
 
-        argv = [program.encode()] + case_files.split_command_line(case.args)
+        argv = [word.encode() for word in emulator] + [program.encode()] + \
+            case_files.split_command_line(case.args)
         with open(stdin_path, "rb") as stdin:
             if case.stdout_full:
                 stdout = open("/dev/full", "wb")
@@ -143,6 +145,8 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__)
     ap.add_argument("--program", action="append", default=[], help="TOOL=PATH of the program")
     ap.add_argument("--unstamped", action="append", default=[], help="TOOL=PATH without integrity stamp")
+    ap.add_argument("--emulator", action="append", default=[],
+                    help="a word of the command that runs the programs (once per word)")
     ap.add_argument("-k", dest="only", help="run only cases whose name contains this")
     ap.add_argument("files", nargs="+")
     opts = ap.parse_args()
@@ -153,7 +157,7 @@ def main():
         print(f"SKIP {case.tool}/{case.name}: {why}")
     passed = failed = 0
     for case in selected:
-        if case_files.report(case, run_case(case, programs, unstamped)):
+        if case_files.report(case, run_case(case, programs, unstamped, opts.emulator)):
             passed += 1
         else:
             failed += 1

@@ -12,18 +12,25 @@ at 0, and inside the last page before the end of a block of standard output's
 buffer: the rest of that page reads as zeros, which a copy into the buffer
 would take and the write of the block would print.
 
+On a terminal every piece handed on is a write of its own: a cut inside the
+last page of a piece, or inside the short piece at the end of the list, would
+print the zeros of the rest of that page the same way.
+
 Under Wine, with --wine (--wine32 for a 32-bit program), the host cuts the file
-of a Windows program: Windows itself refuses to shrink a mapped file.
+of a Windows program: Windows itself refuses to shrink a mapped file. The
+terminal runs are POSIX ones.
 
 Usage: list_shrink.py --linepick PATH [--wine | --wine32]
 """
 import argparse
 import os
+import pty
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
+import tty
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import models  # noqa: E402
@@ -79,6 +86,68 @@ def shrunk_run(argv, work, env, path, cut):
     return proc.returncode, first + rest, err
 
 
+# The pieces in which the scan hands a long run of printed lines on (scan_state.h).
+CHUNK = 32768
+
+
+def read_rest(fd):
+    got = b""
+    while True:
+        try:
+            piece = os.read(fd, 65536)
+        except OSError:  # EIO once the program has closed the terminal
+            return got
+        if not piece:
+            return got
+        got += piece
+
+
+def terminal_runs(program, work, env, path):
+    """Cuts on a terminal, what went wrong, one text per problem. The list is
+    one run of printed lines, found whole before LINEPICK prints its first
+    chunk; each chunk is a write of its own, and LINEPICK waits in the first.
+    One cut falls inside the last page of a chunk, the other in the list's last
+    page, inside the short piece that ends the run."""
+    data = make_list()[: 100 * CHUNK + 1000]
+    whole = b"\r\n" + data
+    problems = []
+    for cut in (40 * CHUNK - 2000, len(data) - 500):
+        with open(path, "wb") as f:
+            f.write(data)
+        master, slave = pty.openpty()
+        tty.setraw(slave)  # the bytes as written, without the terminal's line ends
+        proc = subprocess.Popen([program, "kraus"], cwd=work, env=env, stdin=subprocess.DEVNULL,
+                                stdout=slave, stderr=subprocess.PIPE)
+        os.close(slave)
+        start = time.monotonic()
+        while time.monotonic() - start < 30 and not waiting(proc.pid):
+            time.sleep(0.05)
+        os.truncate(path, cut)
+        out = read_rest(master)
+        os.close(master)
+        proc.wait(timeout=120)
+        err = proc.stderr.read()
+        proc.stderr.close()
+        name = f"terminal, cut to {cut} bytes"
+        body = out[: -len(READ_FAILED)] if out.endswith(READ_FAILED) else out
+        run_problems = []
+        if proc.returncode != 0:
+            run_problems.append(f"{name}: status {proc.returncode}")
+        if not out.endswith(READ_FAILED):
+            run_problems.append(f"{name}: the output does not end with the read failure: {out[-80:]!r}")
+        if b"\0" in body:
+            run_problems.append(f"{name}: {body.count(0)} zero bytes printed, which the list never held")
+        elif not whole.startswith(body):
+            run_problems.append(f"{name}: the {len(body)} bytes printed are no beginning of the whole "
+                                f"list's output")
+        if err:
+            run_problems.append(f"{name}: standard error {err[:200]!r}")
+        print(f"{'FAIL' if run_problems else 'ok  '} {name}: status {proc.returncode}, {len(body)} "
+              f"bytes printed")
+        problems += run_problems
+    return problems
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--linepick", required=True)
@@ -128,6 +197,8 @@ def main():
                 problems.append(f"{name}: standard error {err[:200]!r}")
             print(f"{'FAIL' if problems else 'ok  '} {name}: status {status}, {len(body)} bytes "
                   f"printed, then {'the read failure' if out.endswith(READ_FAILED) else 'no message'}")
+        if argv[0] == program:
+            problems += terminal_runs(program, work, env, path)
     for p in problems:
         print(p)
     return 1 if problems else 0
