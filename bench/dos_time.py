@@ -3,7 +3,7 @@
 programs of bench/dos/, and prints the time of each run and its ratio to the floor.
 
 Usage: dos_time.py --build build/dos --list LIST --netdir NETDIR.TAB
-                   [--runs N] [--rounds R] [TEXT...]
+                   [--before OLD/build/dos] [--runs N] [--rounds R] [TEXT...]
 
 DOSBox runs on its normal core as a 386 at a fixed 3000 cycles per millisecond, so
 the wall time of a session follows the instructions the programs run (3 million a
@@ -18,7 +18,8 @@ LINEPICK with each TEXT (default: kraus x0815 e) on LIST; the scan floor
 (SCANFLR.COM: 4 KiB reads, scasb / je / loop over every byte) on LIST; TABSCAN
 on NETDIR.TAB; the copy floor (COPYFLR.COM: 4 KiB reads, lodsb / stosb / loop,
 the copy written to a file) on NETDIR.TAB. LINEPICK's output and TABSCAN's
-console go to files.
+console go to files. With --before, the LINEPICK.COM and TABSCAN.COM of another
+dos build tree run the same cases, as "before ...".
 
 DOSBox's normal core counts a repeated string instruction (rep movsb, repne scasb)
 as one cycle per byte, a third of what the floors' three-instruction loops cost;
@@ -82,7 +83,8 @@ def main():
     ap.add_argument("--build", required=True, help="the dos preset's build tree")
     ap.add_argument("--list", required=True, help="the list for LINEPICK")
     ap.add_argument("--netdir", required=True, help="NETDIR.TAB for TABSCAN")
-    ap.add_argument("--runs", type=int, default=3, help="runs of a command per session")
+    ap.add_argument("--before", help="the dos build tree of an earlier LINEPICK and TABSCAN")
+    ap.add_argument("--runs", type=int, default=10, help="runs of a command per session")
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("texts", nargs="*", default=["kraus", "x0815", "e"])
     opts = ap.parse_args()
@@ -93,6 +95,9 @@ def main():
         "SCANFLR.COM": os.path.join(opts.build, "bench", "SCANFLR.COM"),
         "COPYFLR.COM": os.path.join(opts.build, "bench", "COPYFLR.COM"),
     }
+    if opts.before:
+        programs["OLDLP.COM"] = os.path.join(opts.before, "bin", "LINEPICK.COM")
+        programs["OLDTS.COM"] = os.path.join(opts.before, "bin", "TABSCAN.COM")
     lp_setup = [b"SET LINEPICK=C:\\LIST.TXT"]
     # (name, batch lines before the runs, the command run, what its figure is held against)
     cases = [("empty", [], b"", None),
@@ -101,9 +106,16 @@ def main():
     for text in opts.texts:
         cases.append((f"LINEPICK {text}", lp_setup,
                       b"LINEPICK.COM " + text.encode() + b" >C:\\OUT.TXT", "scan floor"))
+        if opts.before:
+            cases.append((f"before LINEPICK {text}", lp_setup,
+                          b"OLDLP.COM " + text.encode() + b" >C:\\OUT.TXT", "scan floor"))
     cases += [("copy floor", [], b"COPYFLR.COM C:\\MHS\\MAIL\\PUBLIC\\NETDIR.TAB C:\\COPY.OUT",
                None),
               ("TABSCAN", [b"SET MV=C:\\"], b"TABSCAN.COM >C:\\CONSOLE.TXT", "copy floor")]
+    if opts.before:
+        cases += [("before LINEPICK ?", lp_setup, b"OLDLP.COM ? >C:\\OUT.TXT", None),
+                  ("before TABSCAN", [b"SET MV=C:\\"], b"OLDTS.COM >C:\\CONSOLE.TXT",
+                   "copy floor")]
 
     with tempfile.TemporaryDirectory(prefix="dos-time-") as scratch:
         root = os.path.join(scratch, "c")
@@ -119,7 +131,7 @@ def main():
             for name, setup, command, _ in cases:
                 times[name].append(session(scratch, root, setup, command, opts.runs))
                 out = os.path.join(root, "OUT.TXT")
-                if name.startswith("LINEPICK") and os.path.exists(out):
+                if "LINEPICK" in name and os.path.exists(out):
                     out_sizes[name] = os.path.getsize(out)
                     os.remove(out)
 
@@ -131,13 +143,13 @@ def main():
     print(f"list {os.path.getsize(opts.list)} bytes; NETDIR.TAB {os.path.getsize(opts.netdir)} "
           f"bytes; LINEPICK.COM {os.path.getsize(programs['LINEPICK.COM'])} bytes, "
           f"TABSCAN.COM {os.path.getsize(programs['TABSCAN.COM'])} bytes")
-    print(f"{'run':<20} {'s per run':>10} {'x floor':>8}  output")
+    print(f"{'run':<24} {'s per run':>10} {'x floor':>8}  output")
     for name, _, _, against in cases:
         if name == "empty":
             continue
         ratio = f"{per_run[name] / per_run[against]:8.2f}" if against else " " * 8
         size = f"{out_sizes[name]} bytes" if name in out_sizes else ""
-        print(f"{name:<20} {per_run[name]:10.3f} {ratio}  {size}")
+        print(f"{name:<24} {per_run[name]:10.3f} {ratio}  {size}")
     return 0
 
 

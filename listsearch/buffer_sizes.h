@@ -4,6 +4,8 @@
 #include "segment_budget.h"
 
 #ifdef TOOLS_ONE_SEGMENT
+// The DOS scan's buffer holds a block of this size and a little more
+// (list_scans_dos.cpp), which is held against the share there.
 constexpr unsigned LIST_BUFFER_SIZE = 4096;
 static_assert(LIST_BUFFER_SIZE <= TOOL_BUFFER_SHARE, "LINEPICK's buffer fits in the segment");
 #else

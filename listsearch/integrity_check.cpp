@@ -30,7 +30,9 @@ bool program_file_intact(const char *path)
         marker[i] = program_stamp[i];
 
     // One pass: the checksum runs over every byte while the record is looked for,
-    // with the 4 value bytes taken as zero once the marker has been seen.
+    // with the 4 value bytes taken as zero once the marker has been seen. The
+    // marker's first byte occurs nowhere else, so the bytes up to it are added
+    // in one stretch, and only the record's are looked at one by one.
     uint32_t crc = CRC32_START;
     unsigned seen = 0; // bytes of the record met so far
     unsigned char flag = STAMP_UNSTAMPED;
@@ -38,8 +40,20 @@ bool program_file_intact(const char *path)
     unsigned char block[READ_SIZE];
     int got;
     while ((got = sys_read(handle, block, sizeof block)) > 0) {
-        for (int i = 0; i < got; i++) {
-            unsigned char byte = block[i];
+        unsigned n = static_cast<unsigned>(got);
+        for (unsigned i = 0; i < n;) {
+            if (seen == 0 || seen == STAMP_RECORD_SIZE) {
+                const unsigned char *first =
+                    seen == 0 ? static_cast<const unsigned char *>(
+                                    __builtin_memchr(block + i, marker[0], n - i))
+                              : nullptr;
+                unsigned stretch = first != nullptr ? static_cast<unsigned>(first - block) : n;
+                crc = crc32_add_bytes(crc, block + i, stretch - i);
+                i = stretch;
+                if (i == n)
+                    break;
+            }
+            unsigned char byte = block[i++];
             if (seen < STAMP_MARKER_SIZE) {
                 if (byte == marker[seen])
                     seen++;
@@ -48,7 +62,7 @@ bool program_file_intact(const char *path)
             } else if (seen == STAMP_FLAG_OFFSET) {
                 flag = byte;
                 seen++;
-            } else if (seen < STAMP_RECORD_SIZE) {
+            } else {
                 stored |= static_cast<uint32_t>(byte) << (8 * (seen - STAMP_VALUE_OFFSET));
                 byte = 0;
                 seen++;

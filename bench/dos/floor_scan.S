@@ -3,8 +3,8 @@
 #
 # A zero byte is looked for, which a list does not hold, so that every byte is
 # looked at and the loop runs to the end of each block. The repeated form
-# (repne scasb) would be faster on a real 386, but DOSBox counts it as one
-# instruction; the three-instruction loop costs what it costs on both.
+# (repne scasb) is faster, on a real 386 (8 clocks a byte against about 20) and
+# in DOSBox (a cycle a byte against three); the floor is the plain loop.
 
         .code16
         .section .text.dos_start, "ax", @progbits
