@@ -59,8 +59,8 @@ const char *const surnames[] = {
 const char *const kraus_names[] = {"Kraus", "KRAUS", "Krause", "Krausmann", "Kraushaar"};
 const char *const first_names[] = {
     "Anna",  "Bernd", "Carla",  "Dieter", "Eva",    "Frank", "Gisela",  "Heinz", "Ilse", "Jan",
-    "Karin", "Lukas", "Maria",  "Niko",   "Olga",   "Paul",  "Queenie", "Rita", "Sven", "Tina",
-    "Uwe",   "Vera",  "Walter", "Xaver",  "Yvonne", "Zoe",   "Mike",    "Sue",  "Tom",  "Liz"};
+    "Karin", "Lukas", "Maria",  "Niko",   "Olga",   "Paul",  "Queenie", "Rita",  "Sven", "Tina",
+    "Uwe",   "Vera",  "Walter", "Xaver",  "Yvonne", "Zoe",   "Mike",    "Sue",   "Tom",  "Liz"};
 const char *const departments[] = {"Sales", "Accounts",  "Shipping",   "Research",
                                    "Legal", "Personnel", "Service",    "Workshop",
                                    "Print", "Library",   "Purchasing", "Training"};
@@ -156,10 +156,10 @@ size_t make_periodic_line(char *buf, size_t)
 }
 
 // Short names, those of the first list with an "a" in them, the others without.
-const char *const with_a[] = {"Anna", "Carla", "Maria", "Karin", "Olga", "Rita", "Tina", "Vera",
-                              "Walter", "Jan", "Xaver", "Paul"};
-const char *const without_a[] = {"Bernd", "Dieter", "Eve", "Heinz", "Ilse", "Lukas", "Niko",
-                                 "Sven", "Uwe", "Yvonne", "Zoe", "Mike", "Sue", "Tom", "Liz"};
+const char *const with_a[] = {"Anna", "Carla", "Maria",  "Karin", "Olga",  "Rita",
+                              "Tina", "Vera",  "Walter", "Jan",   "Xaver", "Paul"};
+const char *const without_a[] = {"Bernd", "Dieter", "Eve", "Heinz", "Ilse", "Lukas", "Niko", "Sven",
+                                 "Uwe",   "Yvonne", "Zoe", "Mike",  "Sue",  "Tom",   "Liz"};
 
 // One short line with CR LF, a name and an extension, 8 to 13 bytes: three
 // lines in four hold an "a", in runs of four lines on average, so that a search
@@ -282,7 +282,8 @@ int main(int argc, char **argv)
         return make_list(strtoull(argv[2], nullptr, 10), argv[3], make_short_line);
     if (argc == 4 && strcmp(argv[1], "netdir") == 0)
         return make_netdir(strtoul(argv[2], nullptr, 10), argv[3]);
-    fprintf(stderr,
-            "usage: make_data list|wide|periodic|short BYTES PATH | make_data netdir RECORDS PATH\n");
+    fprintf(
+        stderr,
+        "usage: make_data list|wide|periodic|short BYTES PATH | make_data netdir RECORDS PATH\n");
     return 2;
 }
