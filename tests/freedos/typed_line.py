@@ -25,8 +25,11 @@ import machine  # noqa: E402
 from batch import FLUSH_COM  # noqa: E402
 from typed_line import LIST, keys_program, outcome_problems, run_rows  # noqa: E402
 
+# The boot has a limit of its own, as in run.py: under a loaded host, qemu can
+# take longer to bring FreeDOS up than a row takes to run.
+BOOT_SECONDS = 60
 TIMEOUT = 30
-AUTOEXEC = b"@echo off\r\nC:\r\nset LINEPICK=C:\\LIST.TXT\r\nKEYS\r\n>OUT.TXT LINEPICK\r\n"
+AUTOEXEC = b"@echo off\r\necho BOOT>COM1\r\nC:\r\nset LINEPICK=C:\\LIST.TXT\r\nKEYS\r\n>OUT.TXT LINEPICK\r\n"
 Q_BAT = b"@echo off\r\nC:\\FLUSH.COM\r\necho DONE>COM1\r\n"
 
 
@@ -48,6 +51,10 @@ def run_row(row, program, scratch):
     machine.boot_floppy(floppy, AUTOEXEC)
     pc = machine.Machine(row_dir, [floppy], [c])
     try:
+        if not pc.wait(lambda log: b"BOOT" in log, BOOT_SECONDS):
+            if not pc.running():
+                return [f"qemu ended: {pc.qemu_message()}"]
+            return [f"FreeDOS did not start AUTOEXEC.BAT within {BOOT_SECONDS} s; the screen:\n{pc.screen()}"]
         if not pc.wait(lambda log: b"DONE" in log, TIMEOUT):
             if not pc.running():
                 return [f"qemu ended: {pc.qemu_message()}"]
