@@ -11,16 +11,6 @@
 
 namespace {
 
-// Bytes drawn mostly from a few, so that the pairs and the bytes searched for turn up often.
-std::vector<unsigned char> some_bytes(Random *r, unsigned n)
-{
-    static const unsigned char few[] = {'\n', '\r', 'a', 'A', 'k', 'K', ':', 0, 26, 0xe9, '{', '['};
-    std::vector<unsigned char> out(n);
-    for (auto &b : out)
-        b = r->below(4) == 0 ? static_cast<unsigned char>(r->next()) : few[r->below(sizeof few)];
-    return out;
-}
-
 // A byte to look for, and a mask that lets case go: (b | mask) == want.
 void some_want(Random *r, unsigned char *want, unsigned char *mask)
 {
@@ -83,7 +73,7 @@ TEST_F(ScanKernelsTest, FindPairFindsTheFirstPlaceThatPasses)
     for (int round = 0; round < 3000; round++) {
         BytePair pair = some_pair(&r);
         unsigned n = r.below(300);
-        std::vector<unsigned char> bytes = some_bytes(&r, n);
+        std::vector<unsigned char> bytes = search_bytes(&r, n);
         const unsigned char *s = bytes.data();
         const unsigned char *want = nullptr;
         for (unsigned i = 0; i + pair.gap < n && want == nullptr; i++)
@@ -100,7 +90,7 @@ TEST_F(ScanKernelsTest, FindStopFindsTheFirstZeroByteOrCtrlZ)
     Random r{5};
     for (int round = 0; round < 3000; round++) {
         unsigned n = r.below(300);
-        std::vector<unsigned char> bytes = some_bytes(&r, n);
+        std::vector<unsigned char> bytes = search_bytes(&r, n);
         // Few of them, so that the first is often far in.
         for (auto &b : bytes)
             if ((b == 0 || b == 26) && r.below(16) != 0)
@@ -122,7 +112,7 @@ TEST_F(ScanKernelsTest, SpanBitsAreTheBytesAndThePairPlaces)
         unsigned words = 1 + r.below(6);
         BytePair pair = some_pair(&r);
         unsigned shift = r.below(64); // firsts at another offset than lines
-        std::vector<unsigned char> bytes = some_bytes(&r, shift + 64 * words + pair.gap);
+        std::vector<unsigned char> bytes = search_bytes(&r, shift + 64 * words + pair.gap);
         const unsigned char *lines = bytes.data();
         const unsigned char *firsts = bytes.data() + shift;
         unsigned char c = bytes[r.below(64)];
@@ -153,7 +143,7 @@ TEST_F(ScanKernelsTest, BlockFlagsAndTriplePlaces)
         unsigned blocks = r.below(140); // up to three words, the last one partly
         unsigned reach;
         ByteTriple t = some_triple(&r, &reach);
-        std::vector<unsigned char> bytes = some_bytes(&r, 64 * blocks + reach);
+        std::vector<unsigned char> bytes = search_bytes(&r, 64 * blocks + reach);
         const unsigned char *s = bytes.data();
         // Few of the flag bytes, so that blocks without them are flagged by places alone.
         for (auto &b : bytes)

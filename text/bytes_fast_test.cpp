@@ -10,22 +10,12 @@
 
 namespace {
 
-// Bytes drawn mostly from a few, so that the pairs and the bytes searched for turn up often.
-std::vector<unsigned char> some_bytes(Random *r, unsigned n)
-{
-    static const unsigned char few[] = {'\n', '\r', 'a', 'A', 'k', 'K', ':', 0, 26, 0xe9, '{', '['};
-    std::vector<unsigned char> out(n);
-    for (auto &b : out)
-        b = r->below(4) == 0 ? static_cast<unsigned char>(r->next()) : few[r->below(sizeof few)];
-    return out;
-}
-
 TEST(BytesFast, SearchesFindWhatAPlainLoopFinds)
 {
     Random r{7};
     for (int round = 0; round < 3000; round++) {
         unsigned n = r.below(300);
-        std::vector<unsigned char> bytes = some_bytes(&r, n + 1);
+        std::vector<unsigned char> bytes = search_bytes(&r, n + 1);
         const unsigned char *s = bytes.data();
         unsigned char x = s[r.below(n + 1)];
         const unsigned char *first_x = nullptr;

@@ -7,7 +7,7 @@
         .globl  _start
 _start:
         cld
-        movw    $0x81, %si
+        movw    $0x81, %si              # the command tail
         call    next_argument
         movw    $0x3D00, %ax            # open the input for reading
         int     $0x21
@@ -56,25 +56,7 @@ failed:
         movw    $0x4C01, %ax
         int     $0x21
 
-# The next argument of the command tail from SI on, as a zero-terminated name;
-# DX points to it, SI past it.
-next_argument:
-1:      lodsb
-        cmpb    $' ', %al
-        je      1b
-        cmpb    $'\t', %al
-        je      1b
-        leaw    -1(%si), %dx
-2:      cmpb    $' ', %al
-        je      3f
-        cmpb    $'\t', %al
-        je      3f
-        cmpb    $'\r', %al
-        je      3f
-        lodsb
-        jmp     2b
-3:      movb    $0, -1(%si)
-        ret
+#include "next_argument.inc"
 
         .section .bss
         .p2align 4

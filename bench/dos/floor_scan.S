@@ -44,23 +44,8 @@ failed:
 
 # The first argument of the command tail as a zero-terminated name; DX points to it.
 first_argument:
-        movw    $0x81, %si
-1:      lodsb
-        cmpb    $' ', %al
-        je      1b
-        cmpb    $'\t', %al
-        je      1b
-        leaw    -1(%si), %dx
-2:      cmpb    $' ', %al
-        je      3f
-        cmpb    $'\t', %al
-        je      3f
-        cmpb    $'\r', %al
-        je      3f
-        lodsb
-        jmp     2b
-3:      movb    $0, -1(%si)
-        ret
+        movw    $0x81, %si              # the command tail; on into next_argument
+#include "next_argument.inc"
 
         .section .bss
         .p2align 4

@@ -15,39 +15,17 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "block_scan.h"
+#include "fuzz_list_scan.h"
 #include "fuzz_support.h"
 #include "mapped_scan.h"
 #include "platform.h"
-#include "scan_list.h"
 #include "search_text.h"
-#include "stream.h"
 
 namespace {
-
-// What one of the two scans prints for the list, read from a file or a pipe.
-std::string printed(bool fast, const std::string &list, const std::string &text, unsigned buf_size,
-                    bool from_pipe, FuzzRandom random)
-{
-    fuzz_capture_start();
-    auto *buf = static_cast<unsigned char *>(std::malloc(buf_size));
-    Stream s;
-    ChunkedPipe pipe;
-    fuzz_stream_open(&s, buf, buf_size, list, from_pipe, &pipe, &random, 3000, 300, "list");
-    bool ok = fast ? scan_blocks(s.handle, buf, buf_size, text.c_str())
-                   : print_matching_pieces(&s, text.c_str());
-    fuzz_check(ok, "the scan reports a read failure");
-    if (from_pipe)
-        fuzz_pipe_finish(&pipe);
-    else
-        stream_close(&s);
-    std::free(buf);
-    return fuzz_capture_end();
-}
 
 // What the block scan prints for the list as a mapped file, in views of 128 KiB.
 std::string printed_mapped(const std::string &list, const std::string &text)
@@ -73,11 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FuzzRandom random{in.take_u16()};
     bool long_text = mode & 32;
     unsigned text_len = long_text ? 200 + in.take_byte() % 50 : 1 + in.take_byte() % 16;
-    std::string text;
-    for (unsigned i = 0; i < text_len; i++) {
-        char c = static_cast<char>(in.take_byte());
-        text += c == 0 ? 'A' : c;
-    }
+    std::string text = in.take_text(text_len);
     if (mode & 128)
         text += text;
     if (mode & 2)
@@ -92,27 +66,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (!scan_blocks_handles(text.c_str()))
         return 0;
-    if (mode & 64) {
-        std::string dense;
-        size_t from = 0;
-        while (from < list.size()) {
-            size_t lf = list.find('\n', from);
-            size_t end = lf == std::string::npos ? list.size() : lf;
-            size_t at = from + random.below(static_cast<unsigned>(end - from) + 1);
-            dense.append(list, from, at - from);
-            for (char c : text)
-                dense += c >= 'A' && c <= '_' && random.below(2) ? static_cast<char>(c + 32) : c;
-            dense.append(list, at, (lf == std::string::npos ? end : lf + 1) - at);
-            from = lf == std::string::npos ? end : lf + 1;
-        }
-        list = dense;
-    }
+    if (mode & 64)
+        list = fuzz_text_in_every_line(list, text, &random);
 
     // The straightforward reader gets a buffer of its own size, so that the two
     // meet the line ends and Ctrl-Z at different places of their reads.
     bool from_pipe = mode & 1;
-    std::string want = printed(false, list, text, 2 + random.below(600), from_pipe, random);
-    std::string got = printed(true, list, text, buf_size, from_pipe, random);
+    std::string want =
+        fuzz_list_printed(nullptr, list, text, 2 + random.below(600), from_pipe, random);
+    std::string got = fuzz_list_printed(scan_blocks, list, text, buf_size, from_pipe, random);
     fuzz_check(got == want, "the block scan prints other bytes than the piece reader");
     if (!from_pipe)
         fuzz_check(printed_mapped(list, text) == want,

@@ -72,11 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     unsigned mode = in.take_byte();
     FuzzRandom random{in.take_u16()};
     unsigned text_len = 1 + in.take_byte() % 8;
-    std::string text;
-    for (unsigned i = 0; i < text_len; i++) {
-        char c = static_cast<char>(in.take_byte());
-        text += c == 0 ? 'A' : c;
-    }
+    std::string text = in.take_text(text_len);
     if (mode & 2)
         upper_case(text.data());
     std::string list = in.rest();

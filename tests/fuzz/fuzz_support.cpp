@@ -92,6 +92,16 @@ unsigned FuzzInput::take_u16()
     return lo | take_byte() << 8;
 }
 
+std::string FuzzInput::take_text(unsigned len)
+{
+    std::string text;
+    for (unsigned i = 0; i < len; i++) {
+        char c = static_cast<char>(take_byte());
+        text += c == 0 ? 'A' : c;
+    }
+    return text;
+}
+
 std::string FuzzInput::rest()
 {
     std::string s(reinterpret_cast<const char *>(data), size);
@@ -109,6 +119,24 @@ unsigned FuzzRandom::below(unsigned n)
     state ^= state >> 17;
     state ^= state << 5;
     return n == 0 ? 0 : state % n;
+}
+
+std::string fuzz_text_in_every_line(const std::string &list, const std::string &text,
+                                    FuzzRandom *random)
+{
+    std::string dense;
+    size_t from = 0;
+    while (from < list.size()) {
+        size_t lf = list.find('\n', from);
+        size_t end = lf == std::string::npos ? list.size() : lf;
+        size_t at = from + random->below(static_cast<unsigned>(end - from) + 1);
+        dense.append(list, from, at - from);
+        for (char c : text)
+            dense += c >= 'A' && c <= '_' && random->below(2) ? static_cast<char>(c + 32) : c;
+        dense.append(list, at, (lf == std::string::npos ? end : lf + 1) - at);
+        from = lf == std::string::npos ? end : lf + 1;
+    }
+    return dense;
 }
 
 namespace {

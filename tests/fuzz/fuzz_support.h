@@ -37,6 +37,9 @@ struct FuzzInput {
     size_t size;
     unsigned take_byte();
     unsigned take_u16();
+    // A text to look for, of len bytes; a zero byte, which would end it early,
+    // becomes "A".
+    std::string take_text(unsigned len);
     std::string rest();
 };
 
@@ -45,6 +48,11 @@ struct FuzzRandom {
     uint32_t state;
     unsigned below(unsigned n); // 0 to n - 1
 };
+
+// The list with text put into every line, at a place from random, its letters A to _
+// each in either case, so that line after line holds it.
+std::string fuzz_text_in_every_line(const std::string &list, const std::string &text,
+                                    FuzzRandom *random);
 
 // Writes data into a new pipe from a second thread in chunks of the given sizes,
 // each only once the reader has taken all of the one before, so that every read
