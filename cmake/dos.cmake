@@ -2,6 +2,9 @@
 enable_language(ASM)
 
 set(TOOLS_PLATFORM_SOURCES dos.cpp runtime.cpp dos_strings.cpp)
+# The byte helpers start with memcpy, memchr and strlen, which dos_strings.cpp
+# gives as repeated string instructions.
+set(TOOLS_BYTES_PREFIXES bytes_fast.h)
 set(CMAKE_EXECUTABLE_SUFFIX .COM)
 set(DOS_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/platform/dos.ld)
 # The buffers, sized to the segment's budget (platform/segment_budget.h).

@@ -70,10 +70,10 @@ bool netdir_next_records(int handle, Records *records, bool *failed)
     }
     records->first = block + block_pos;
     records->count = whole;
-    // One search of the block, with the C library's search (a repeated string
+    // One search of the block, with the byte helpers' search (a repeated string
     // instruction on MS-DOS), spares the report a search of every line it puts
     // together from these records.
-    records->lf = __builtin_memchr(records->first, '\n', whole * RECORD_SIZE) != nullptr;
+    records->lf = mem_find(records->first, '\n', whole * RECORD_SIZE) != nullptr;
     block_pos += whole * RECORD_SIZE;
     return true;
 }

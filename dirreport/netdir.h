@@ -97,7 +97,9 @@ inline Text field_text(const unsigned char *record, unsigned offset)
             n++;
         return {text, n - offset};
     } else {
-        // Elsewhere the C library's search: on MS-DOS a repeated string instruction.
+        // Elsewhere memchr itself, on MS-DOS a repeated string instruction: not
+        // mem_find, whose call around it made TABSCAN.COM 13 % slower on 2000
+        // records (0.526 against 0.466 s), as every text field is measured here.
         const void *zero = __builtin_memchr(text, 0, RECORD_SIZE - offset);
         unsigned end =
             zero != nullptr

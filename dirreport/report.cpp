@@ -166,14 +166,14 @@ void write_user(Stream *report, Stream *users, const unsigned char *record, Text
 // it for the console line: the record it came from goes with the reader's block.
 Text copy_host_name(char *dst, Text name)
 {
-    __builtin_memcpy(dst, name.text, name.n);
+    mem_copy(dst, name.text, name.n);
     dst[name.n] = 0;
     return {dst, name.n};
 }
 
 bool has_lf(Text t)
 {
-    return __builtin_memchr(t.text, '\n', t.n) != nullptr;
+    return mem_find(t.text, '\n', t.n) != nullptr;
 }
 
 } // namespace

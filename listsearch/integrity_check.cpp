@@ -1,6 +1,7 @@
 // integrity_check.cpp - LINEPICK's check of its own program file against the stamp written at build time.
 #include "integrity_check.h"
 
+#include "bytes.h"
 #include "crc32.h"
 #include "platform.h"
 #include "stamp_record.h"
@@ -44,9 +45,7 @@ bool program_file_intact(const char *path)
         for (unsigned i = 0; i < n;) {
             if (seen == 0 || seen == STAMP_RECORD_SIZE) {
                 const unsigned char *first =
-                    seen == 0 ? static_cast<const unsigned char *>(
-                                    __builtin_memchr(block + i, marker[0], n - i))
-                              : nullptr;
+                    seen == 0 ? mem_find(block + i, marker[0], n - i) : nullptr;
                 unsigned stretch = first != nullptr ? static_cast<unsigned>(first - block) : n;
                 crc = crc32_add_bytes(crc, block + i, stretch - i);
                 i = stretch;

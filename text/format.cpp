@@ -3,6 +3,8 @@
 
 #include <limits.h>
 
+#include "bytes.h"
+
 namespace {
 
 const char blanks[] = "                ";
@@ -54,12 +56,12 @@ unsigned format_v(FormatSink sink, void *ctx, const char *fmt, va_list ap)
 {
     unsigned total = 0;
     const char *p = fmt;
-    // The format and each text are measured and searched by the C library's
-    // functions, on MS-DOS repeated string instructions, not byte by byte.
-    const char *fmt_end = fmt + __builtin_strlen(fmt);
+    // The format and each text are measured and searched by the byte helpers,
+    // on MS-DOS repeated string instructions, not byte by byte here.
+    const char *fmt_end = fmt + str_len(fmt);
     while (p < fmt_end) {
         const char *start = p;
-        p = static_cast<const char *>(__builtin_memchr(p, '%', static_cast<unsigned>(fmt_end - p)));
+        p = reinterpret_cast<const char *>(mem_find(p, '%', static_cast<unsigned>(fmt_end - p)));
         if (p == nullptr)
             p = fmt_end;
         if (p > start) {
@@ -90,8 +92,7 @@ unsigned format_v(FormatSink sink, void *ctx, const char *fmt, va_list ap)
             const char *s = va_arg(ap, const char *);
             if (s == nullptr)
                 s = "(null)";
-            total += put_field(sink, ctx, s, static_cast<unsigned>(__builtin_strlen(s)), width,
-                               left_justify);
+            total += put_field(sink, ctx, s, str_len(s), width, left_justify);
             break;
         }
         case 'd': {

@@ -144,7 +144,7 @@ void put_raw(Stream *s, const char *p, unsigned n)
             write_out(s);
         unsigned room = s->size - s->len;
         unsigned take = n < room ? n : room;
-        __builtin_memcpy(s->buf + s->len, p, take);
+        mem_copy(s->buf + s->len, p, take);
         s->len += take;
         p += take;
         n -= take;
@@ -236,7 +236,7 @@ unsigned stream_gets(Stream *s, char *dst, unsigned size)
 bool stream_write(Stream *s, const char *text, unsigned n)
 {
     while (n > 0 && !s->failed) {
-        const void *lf = __builtin_memchr(text, LF, n);
+        const void *lf = mem_find(text, LF, n);
         unsigned line =
             lf != nullptr ? static_cast<unsigned>(static_cast<const char *>(lf) - text) : n;
         put_raw(s, text, line);
@@ -252,7 +252,7 @@ bool stream_write(Stream *s, const char *text, unsigned n)
 void stream_commit(Stream *s, unsigned count)
 {
     unsigned char *text = s->buf + s->len;
-    const unsigned char *lf = static_cast<const unsigned char *>(__builtin_memchr(text, LF, count));
+    const unsigned char *lf = mem_find(text, LF, count);
     if (lf == nullptr) {
         s->len += count;
         return;
@@ -262,7 +262,7 @@ void stream_commit(Stream *s, unsigned count)
     while (lf != nullptr) {
         crs++;
         unsigned at = static_cast<unsigned>(lf - text) + 1;
-        lf = static_cast<const unsigned char *>(__builtin_memchr(text + at, LF, count - at));
+        lf = mem_find(text + at, LF, count - at);
     }
     // From the back, so that no byte is overwritten before it has moved; as a rule
     // the one LF is the last byte.
