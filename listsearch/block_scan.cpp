@@ -41,6 +41,10 @@ namespace {
 // list took 1.13 times as long and 'rm ' 1.04 (bench/README.md).
 constexpr unsigned UNFLAGGED_RUN = 15;
 
+// The most of an unfinished line that a chunk's flags take in with the chunk
+// (scan_state.h sizes the flags for it).
+constexpr unsigned HEAD_FLAGGED = HEAD_BLOCKS * 64;
+
 unsigned index_of(const Scan *s, const unsigned char *p)
 {
     return static_cast<unsigned>(p - s->buf);
@@ -84,6 +88,35 @@ unsigned next_stretch(const Scan *s, unsigned q, unsigned end, unsigned *to)
     return start;
 }
 
+// The first byte in buf[q..to) of which the flagged blocks' bits of the kind
+// are set, or NONE. [q, to) lies in flagged blocks.
+unsigned first_flagged(const Scan *s, unsigned q, unsigned to, unsigned long long BlockBits::*kind)
+{
+    unsigned k = (q - s->flag_from) / 64;
+    unsigned long long bits = s->block_bits[k].*kind & (~0ull << (q - s->flag_from) % 64);
+    for (;;) {
+        unsigned at = s->flag_from + 64 * k;
+        if (bits != 0) {
+            unsigned found = at + static_cast<unsigned>(__builtin_ctzll(bits));
+            return found < to ? found : NONE;
+        }
+        if (to - at <= 64)
+            return NONE;
+        bits = s->block_bits[++k].*kind;
+    }
+}
+
+// Where a flagged stretch from q to to ends within the flags.
+unsigned flagged_end(const Scan *s, unsigned to)
+{
+    return to < s->flag_end ? to : s->flag_end;
+}
+
+bool in_flags(const Scan *s, unsigned q)
+{
+    return q >= s->flag_from && q < s->flag_end;
+}
+
 // The first match start at or after p that ends within the region, or NONE.
 unsigned next_match(Scan *s, unsigned p)
 {
@@ -116,15 +149,14 @@ unsigned next_match(Scan *s, unsigned p)
         q = led - lead;
         to -= lead;
         unsigned start;
-        if (led >= s->flag_from && led < s->flag_end) {
+        if (in_flags(s, led)) {
             // A flagged block: the match starts from base where the triple passes,
             // which take in those whose byte lead is in the block. base is less
-            // than 64 bytes before q, and no more than the block's own start, so
-            // that the places read lie within what the pass read.
-            unsigned block = led - (led - s->flag_from) % 64;
+            // than 64 bytes before q.
+            unsigned k = (led - s->flag_from) / 64;
+            unsigned block = s->flag_from + 64 * k;
             unsigned base = block >= lead ? block - lead : 0;
-            unsigned long long bits =
-                s->kernels->triple_bits(s->buf + base, &f->triple) >> (q - base);
+            unsigned long long bits = s->block_bits[k].places >> (q - base);
             if (bits == 0) {
                 q = base + 64;
                 continue;
@@ -169,12 +201,23 @@ unsigned next_colon(Scan *s, unsigned p)
         q = next_stretch(s, q, s->region_end, &to);
         if (q >= s->region_end)
             break;
-        const unsigned char *hit = mem_find(s->buf + q, ':', to - q);
-        if (hit == nullptr) {
-            q = to;
-            continue;
+        unsigned c;
+        if (in_flags(s, q)) {
+            unsigned in_end = flagged_end(s, to);
+            c = first_flagged(s, q, in_end, &BlockBits::colons);
+            if (c == NONE) {
+                q = in_end;
+                continue;
+            }
+        } else {
+            const unsigned char *hit = mem_find(s->buf + q, ':', to - q);
+            if (hit == nullptr) {
+                q = to;
+                continue;
+            }
+            c = index_of(s, hit);
         }
-        unsigned c = index_of(s, hit);
+        const unsigned char *hit = s->buf + c;
         if (c == p || s->buf[c - 1] == LF ||
             (c - p >= PIECE_MAX && mem_find_last(hit - PIECE_MAX, LF, PIECE_MAX) == nullptr)) {
             found = c;
@@ -282,10 +325,21 @@ unsigned check_bytes(Scan *s, unsigned from, unsigned to)
         q = next_stretch(s, q, to, &stop);
         if (q >= to)
             break;
-        const unsigned char *hit = s->kernels->find_stop(s->buf + q, stop - q);
-        if (hit == nullptr) {
-            q = stop;
-            continue;
+        const unsigned char *hit;
+        if (in_flags(s, q)) {
+            unsigned in_end = flagged_end(s, stop);
+            unsigned at = first_flagged(s, q, in_end, &BlockBits::stops);
+            if (at == NONE) {
+                q = in_end;
+                continue;
+            }
+            hit = s->buf + at;
+        } else {
+            hit = s->kernels->find_stop(s->buf + q, stop - q);
+            if (hit == nullptr) {
+                q = stop;
+                continue;
+            }
         }
         if (*hit == 0) {
             s->has_zero = true;
@@ -318,6 +372,7 @@ void flag_chunk(Scan *s, unsigned from, unsigned to, unsigned len)
     }
     s->kernels->flag_blocks(s->buf + from, &s->filter.led, blocks, s->flags);
     s->flag_end = from + 64 * blocks;
+    s->kernels->flagged_bits(s->buf, from, s->filter.lead, t, s->flags, blocks, s->block_bits);
     // Counted bit by bit: the compiler's count of bits would call into its
     // runtime library, which the programs do not otherwise need.
     unsigned flagged = 0;
@@ -365,7 +420,12 @@ unsigned scan_view(Scan *s, const unsigned char *buf, unsigned len, bool *ended)
             choose_filter(&s->filter, &s->form, buf + from, to - from);
             s->filter_chosen = true;
         }
-        flag_chunk(s, from, to, len);
+        // The unfinished line the chunk before left, when it is short, is flagged
+        // with this chunk, so that its search needs no filter of its own.
+        unsigned flag_at = from;
+        if (from - done <= HEAD_FLAGGED)
+            flag_at = from - (from - done + 63) / 64 * 64;
+        flag_chunk(s, flag_at, to, len);
         unsigned end = check_bytes(s, from, to);
         if (end < to) {
             len = end;

@@ -3,9 +3,12 @@
 
 enum class MappedScan { NOT_MAPPED, DONE, READ_FAILED };
 
-// The bytes of a view: few enough for the scan's unsigned positions and a 32-bit
-// address space, enough that the system calls do not count.
-constexpr unsigned MAP_WINDOW = 64u << 20;
+// The bytes of a view: few enough for the scan's unsigned positions and the
+// address space, enough that mapping and unmapping do not count. With 64-bit
+// addresses a view of 1 GiB: the telephone list's sparse texts took 1.06 times
+// as long in views of 64 MiB, whose pages the system maps and unmaps again
+// (bench/README.md).
+constexpr unsigned MAP_WINDOW = sizeof(void *) >= 8 ? 1024u << 20 : 64u << 20;
 
 // Prints what scan_blocks prints for the list open on handle and text, on views
 // of the file of window bytes (at least 2 * MAP_ALIGN) instead of reads. NOT_MAPPED, with nothing read or printed, when

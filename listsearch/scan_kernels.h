@@ -13,12 +13,20 @@ struct BytePair {
     unsigned char want1, mask1, want2, mask2;
 };
 
-// Three bytes at offsets from a place, for flag_blocks and triple_bits: the
+// Three bytes at offsets from a place, for flag_blocks and flagged_bits: the
 // place passes when (place[at[k]] | mask[k]) == want[k] for each k.
 // flag_blocks takes one whose first offset is 0.
 struct ByteTriple {
     unsigned at[3];
     unsigned char want[3], mask[3];
+};
+
+// The bytes of one flagged block that the searches look for, a bit for each
+// (flagged_bits below).
+struct BlockBits {
+    unsigned long long stops; // zero bytes and Ctrl-Zs
+    unsigned long long colons;
+    unsigned long long places; // places that pass the triple
 };
 
 struct ScanKernels {
@@ -45,9 +53,17 @@ struct ScanKernels {
     void (*flag_blocks)(const unsigned char *p, const ByteTriple *triple, unsigned blocks,
                         unsigned long long *flags);
 
-    // Bit i is set when the place p + i passes the triple, for the 64 places
-    // from p. Reads p[0..64 + the triple's largest offset).
-    unsigned long long (*triple_bits)(const unsigned char *p, const ByteTriple *triple);
+    // What the searches take from the few blocks the pass flagged, worked out
+    // for each of them at once while the chunk is in the cache. For each block k
+    // below blocks whose bit is set in flags, with b = from + 64 * k: bit i of
+    // bits[k].stops is set when p[b + i] is a zero byte or a Ctrl-Z, of
+    // bits[k].colons when it is a colon, and of bits[k].places when the place
+    // p + base + i passes the triple, where base is b - back, or 0 where b < back.
+    // The entries of blocks not flagged are left as they are. Reads p[b..b + 64)
+    // and p[base..base + 64 + the triple's largest offset).
+    void (*flagged_bits)(const unsigned char *p, unsigned from, unsigned back,
+                         const ByteTriple *triple, const unsigned long long *flags, unsigned blocks,
+                         BlockBits *bits);
 
     // The first zero byte or Ctrl-Z in p[0..n), or nullptr.
     const unsigned char *(*find_stop)(const unsigned char *p, unsigned n);

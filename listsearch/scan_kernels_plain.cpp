@@ -22,13 +22,24 @@ void plain_flag_blocks(const unsigned char *p, const ByteTriple *triple, unsigne
     plain_flag_blocks_from(p, triple, 0, blocks, flags);
 }
 
-unsigned long long plain_triple_bits(const unsigned char *p, const ByteTriple *triple)
+void plain_flagged_bits(const unsigned char *p, unsigned from, unsigned back,
+                        const ByteTriple *triple, const unsigned long long *flags, unsigned blocks,
+                        BlockBits *bits)
 {
-    unsigned long long bits = 0;
-    for (unsigned i = 0; i < 64; i++)
-        if (triple_passes(p + i, triple))
-            bits |= 1ull << i;
-    return bits;
+    for (unsigned k = 0; k < blocks; k++) {
+        if ((flags[k / 64] >> (k % 64) & 1) == 0)
+            continue;
+        unsigned b = from + 64 * k;
+        const unsigned char *base = p + (b >= back ? b - back : 0);
+        BlockBits got = {0, 0, 0};
+        for (unsigned i = 0; i < 64; i++) {
+            unsigned char c = p[b + i];
+            got.stops |= static_cast<unsigned long long>(c == 0 || c == 26) << i;
+            got.colons |= static_cast<unsigned long long>(c == ':') << i;
+            got.places |= static_cast<unsigned long long>(triple_passes(base + i, triple)) << i;
+        }
+        bits[k] = got;
+    }
 }
 
 } // namespace
@@ -93,6 +104,6 @@ const ScanKernels PLAIN_SCAN_KERNELS = {
     },
     plain_span_bits,
     plain_flag_blocks,
-    plain_triple_bits,
+    plain_flagged_bits,
     [](const unsigned char *p, unsigned n) { return plain_find_stop_from(p, 0, n); },
 };

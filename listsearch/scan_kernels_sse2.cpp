@@ -17,5 +17,5 @@ inline unsigned long long lane_bits(Bytes v)
 #include "scan_kernels_vector.h"
 
 const ScanKernels SSE2_SCAN_KERNELS = {
-    "SSE2",          vector_find_pair, vector_span_bits, vector_flag_blocks, vector_triple_bits,
+    "SSE2",          vector_find_pair, vector_span_bits, vector_flag_blocks, vector_flagged_bits,
     vector_find_stop};

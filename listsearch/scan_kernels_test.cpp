@@ -136,7 +136,7 @@ TEST_F(ScanKernelsTest, SpanBitsAreTheBytesAndThePairPlaces)
     }
 }
 
-TEST_F(ScanKernelsTest, BlockFlagsAndTriplePlaces)
+TEST_F(ScanKernelsTest, BlockFlags)
 {
     Random r{31};
     for (int round = 0; round < 2000; round++) {
@@ -150,25 +150,57 @@ TEST_F(ScanKernelsTest, BlockFlagsAndTriplePlaces)
             if ((b == 0 || b == 26 || b == ':') && r.below(32) != 0)
                 b = 'a';
         // The flag pass takes a triple whose first byte is at the place.
-        ByteTriple led = t;
-        led.at[0] = 0;
+        t.at[0] = 0;
         unsigned long long want[3] = {};
         for (unsigned i = 0; i < 64 * blocks; i++)
-            if (triple_passes(s + i, led) || s[i] == 0 || s[i] == 26 || s[i] == ':')
+            if (triple_passes(s + i, t) || s[i] == 0 || s[i] == 26 || s[i] == ':')
                 want[i / 64 / 64] |= 1ull << (i / 64 % 64);
-        unsigned block = blocks > 0 ? r.below(blocks) : 0;
-        unsigned long long places = 0;
-        for (unsigned i = 0; i < 64 && blocks > 0; i++)
-            places |= static_cast<unsigned long long>(triple_passes(s + 64 * block + i, t)) << i;
         for (unsigned k = 0; k < count; k++) {
             unsigned long long got[3] = {~0ull, ~0ull, ~0ull};
-            sets[k]->flag_blocks(s, &led, blocks, got);
+            sets[k]->flag_blocks(s, &t, blocks, got);
             for (unsigned w = 0; w < (blocks + 63) / 64; w++)
                 ASSERT_EQ(got[w], want[w])
                     << sets[k]->name << ", round " << round << ", word " << w;
-            if (blocks > 0) {
-                ASSERT_EQ(sets[k]->triple_bits(s + 64 * block, &t), places)
-                    << sets[k]->name << ", round " << round;
+        }
+    }
+}
+
+TEST_F(ScanKernelsTest, FlaggedBlockBits)
+{
+    Random r{47};
+    for (int round = 0; round < 2000; round++) {
+        unsigned blocks = r.below(140);
+        unsigned from = r.below(100); // the blocks' first byte
+        unsigned back = r.below(2) ? r.below(64) : r.below(from + 80);
+        unsigned reach;
+        ByteTriple t = some_triple(&r, &reach);
+        std::vector<unsigned char> bytes = search_bytes(&r, from + 64 * blocks + reach);
+        const unsigned char *s = bytes.data();
+        unsigned long long flags[3] = {};
+        for (unsigned k = 0; k < blocks; k++)
+            flags[k / 64] |= static_cast<unsigned long long>(r.below(3) == 0) << (k % 64);
+        std::vector<BlockBits> want(blocks, BlockBits{1, 2, 3});
+        for (unsigned k = 0; k < blocks; k++) {
+            if ((flags[k / 64] >> (k % 64) & 1) == 0)
+                continue;
+            unsigned b = from + 64 * k;
+            unsigned base = b >= back ? b - back : 0;
+            want[k] = BlockBits{0, 0, 0};
+            for (unsigned i = 0; i < 64; i++) {
+                want[k].stops |= static_cast<unsigned long long>(s[b + i] == 0 || s[b + i] == 26)
+                                 << i;
+                want[k].colons |= static_cast<unsigned long long>(s[b + i] == ':') << i;
+                want[k].places |= static_cast<unsigned long long>(triple_passes(s + base + i, t))
+                                  << i;
+            }
+        }
+        for (unsigned k = 0; k < count; k++) {
+            std::vector<BlockBits> got(blocks, BlockBits{1, 2, 3});
+            sets[k]->flagged_bits(s, from, back, &t, flags, blocks, got.data());
+            for (unsigned b = 0; b < blocks; b++) {
+                ASSERT_EQ(got[b].stops, want[b].stops) << sets[k]->name << ", round " << round;
+                ASSERT_EQ(got[b].colons, want[b].colons) << sets[k]->name << ", round " << round;
+                ASSERT_EQ(got[b].places, want[b].places) << sets[k]->name << ", round " << round;
             }
         }
     }

@@ -139,25 +139,27 @@ inline void flag_loop(const unsigned char *p, const ByteTriple *t, unsigned bloc
     const Bytes bit5 = splat(0x20), colon = splat(':'), zero = Bytes{};
     TripleLanes l = triple_lanes(t);
     unsigned at1 = t->at[1], at2 = t->at[2];
-    unsigned long long word = 0;
-    for (unsigned k = 0; k < blocks; k++, p += 64) {
-        __builtin_prefetch(p + FLAG_AHEAD);
-        Bytes h[64 / W];
-        for (unsigned j = 0; j < 64 / W; j++) {
-            const unsigned char *q = p + j * W;
-            Bytes a = load(q);
-            Bytes folded = a | bit5;
-            Bytes first = FOLDED ? equal(folded, l.want[0]) : equal(a, l.want[0]);
-            h[j] = equal(folded, colon) | equal(a, zero) |
-                   (first & passes(load(q + at1), l.mask[1], l.want[1]) &
-                    passes(load(q + at2), l.mask[2], l.want[2]));
+    // A word of flags at a time, each block's bit shifted in without a branch:
+    // with a branch on each block's bits the pass took 1.19 times as long as
+    // memchr over the mapped list, without it 1.03 (bench/README.md).
+    for (unsigned w = 0; w * 64 < blocks; w++) {
+        unsigned n = blocks - w * 64 < 64 ? blocks - w * 64 : 64;
+        unsigned long long word = 0;
+        for (unsigned k = 0; k < n; k++, p += 64) {
+            __builtin_prefetch(p + FLAG_AHEAD);
+            Bytes h[64 / W];
+            for (unsigned j = 0; j < 64 / W; j++) {
+                const unsigned char *q = p + j * W;
+                Bytes a = load(q);
+                Bytes folded = a | bit5;
+                Bytes first = FOLDED ? equal(folded, l.want[0]) : equal(a, l.want[0]);
+                h[j] = equal(folded, colon) | equal(a, zero) |
+                       (first & passes(load(q + at1), l.mask[1], l.want[1]) &
+                        passes(load(q + at2), l.mask[2], l.want[2]));
+            }
+            word |= static_cast<unsigned long long>(any_lane(h)) << k;
         }
-        if (any_lane(h))
-            word |= 1ull << (k % 64);
-        if (k % 64 == 63 || k + 1 == blocks) {
-            flags[k / 64] = word;
-            word = 0;
-        }
+        flags[w] = word;
     }
 }
 
@@ -170,13 +172,27 @@ void vector_flag_blocks(const unsigned char *p, const ByteTriple *triple, unsign
         flag_loop<false>(p, triple, blocks, flags);
 }
 
-unsigned long long vector_triple_bits(const unsigned char *p, const ByteTriple *triple)
+void vector_flagged_bits(const unsigned char *p, unsigned from, unsigned back,
+                         const ByteTriple *triple, const unsigned long long *flags, unsigned blocks,
+                         BlockBits *bits)
 {
+    const Bytes zero = Bytes{}, ctrl_z = splat(26), colon = splat(':');
     TripleLanes l = triple_lanes(triple);
-    Bytes h[64 / W];
-    for (unsigned j = 0; j < 64 / W; j++)
-        h[j] = triple_places(p + j * W, triple, &l);
-    return word_bits(h);
+    for (unsigned w = 0; w * 64 < blocks; w++) {
+        for (unsigned long long set = flags[w]; set != 0; set &= set - 1) {
+            unsigned k = 64 * w + static_cast<unsigned>(__builtin_ctzll(set));
+            unsigned b = from + 64 * k;
+            const unsigned char *base = p + (b >= back ? b - back : 0);
+            Bytes stops[64 / W], colons[64 / W], places[64 / W];
+            for (unsigned j = 0; j < 64 / W; j++) {
+                Bytes a = load(p + b + j * W);
+                stops[j] = equal(a, zero) | equal(a, ctrl_z);
+                colons[j] = equal(a, colon);
+                places[j] = triple_places(base + j * W, triple, &l);
+            }
+            bits[k] = {word_bits(stops), word_bits(colons), word_bits(places)};
+        }
+    }
 }
 
 const unsigned char *vector_find_stop(const unsigned char *p, unsigned n)

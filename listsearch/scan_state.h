@@ -10,6 +10,10 @@
 // the passes over them.
 constexpr unsigned CHUNK = 32768;
 
+// Blocks before a chunk that its flags may take in: the end of a line the
+// chunk before left unfinished.
+constexpr unsigned HEAD_BLOCKS = 64;
+
 // Words of 64 bytes whose bits the span walk makes at once (span_walk.h).
 constexpr unsigned SPAN_WORDS = 64;
 
@@ -29,7 +33,9 @@ struct Scan {
     // hold no zero byte, Ctrl-Z or colon, and no match starts filter.lead bytes
     // before a byte of theirs; the searches pass over them.
     unsigned flag_from, flag_end;
-    unsigned long long flags[CHUNK / 64 / 64];
+    unsigned long long flags[(CHUNK / 64 + HEAD_BLOCKS + 63) / 64];
+    // What each flagged block holds, for the searches (scan_kernels.h).
+    BlockBits block_bits[CHUNK / 64 + HEAD_BLOCKS];
     unsigned unflagged_chunks; // chunks to go without flags
 
     // The searches run up to region_end. Their last answers: the first match start

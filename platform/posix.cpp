@@ -244,6 +244,9 @@ const unsigned char *sys_map(int handle, unsigned long long offset, unsigned n)
     void *p = mmap(nullptr, n, PROT_READ, MAP_SHARED, handle, static_cast<off_t>(offset));
     if (p == MAP_FAILED)
         return nullptr;
+    // The view is read once from its start to its end: said so, the system
+    // maps the pages ahead of the reads.
+    madvise(p, n, MADV_SEQUENTIAL);
     const unsigned char *view = static_cast<const unsigned char *>(p);
     view_add(view, n);
     return view;
