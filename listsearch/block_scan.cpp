@@ -67,9 +67,13 @@ unsigned next_stretch(const Scan *s, unsigned q, unsigned end, unsigned *to)
     unsigned k = (q - s->flag_from) / 64;
     unsigned w = k / 64;
     unsigned long long set = s->flags[w] & (~0ull << (k % 64));
-    while (set == 0) {
-        if (++w * 64 >= blocks)
+    if (set == 0) {
+        // Most words of a sparse text's chunk are clear: the next one that is
+        // not comes from the words' own bits.
+        unsigned long long later = s->flag_words & (~1ull << w);
+        if (later == 0)
             return s->flag_end < end ? s->flag_end : end;
+        w = static_cast<unsigned>(__builtin_ctzll(later));
         set = s->flags[w];
     }
     k = 64 * w + static_cast<unsigned>(__builtin_ctzll(set));
@@ -149,6 +153,10 @@ unsigned next_match(Scan *s, unsigned p)
         q = led - lead;
         to -= lead;
         unsigned start;
+        if (in_flags(s, led) && s->flagged_any.places == 0) {
+            q = s->flag_end - lead;
+            continue;
+        }
         if (in_flags(s, led)) {
             // A flagged block: the match starts from base where the triple passes,
             // which take in those whose byte lead is in the block. base is less
@@ -204,7 +212,7 @@ unsigned next_colon(Scan *s, unsigned p)
         unsigned c;
         if (in_flags(s, q)) {
             unsigned in_end = flagged_end(s, to);
-            c = first_flagged(s, q, in_end, &BlockBits::colons);
+            c = s->flagged_any.colons != 0 ? first_flagged(s, q, in_end, &BlockBits::colons) : NONE;
             if (c == NONE) {
                 q = in_end;
                 continue;
@@ -320,7 +328,11 @@ void scan_lines(Scan *s, unsigned from, unsigned to)
 // list's bytes end: to, or the Ctrl-Z.
 unsigned check_bytes(Scan *s, unsigned from, unsigned to)
 {
-    for (unsigned q = from; q < to;) {
+    unsigned q = from;
+    // The flagged blocks hold the stops the flags know of.
+    if (s->flagged_any.stops == 0 && in_flags(s, from))
+        q = s->flag_end;
+    while (q < to) {
         unsigned stop;
         q = next_stretch(s, q, to, &stop);
         if (q >= to)
@@ -372,14 +384,13 @@ void flag_chunk(Scan *s, unsigned from, unsigned to, unsigned len)
     }
     s->kernels->flag_blocks(s->buf + from, &s->filter.led, blocks, s->flags);
     s->flag_end = from + 64 * blocks;
-    s->kernels->flagged_bits(s->buf, from, s->filter.lead, t, s->flags, blocks, s->block_bits);
-    // Counted bit by bit: the compiler's count of bits would call into its
-    // runtime library, which the programs do not otherwise need.
-    unsigned flagged = 0;
+    s->flag_words = 0;
     for (unsigned w = 0; w * 64 < blocks; w++)
-        for (unsigned long long bits = s->flags[w]; bits != 0; bits &= bits - 1)
-            flagged++;
-    if (flagged > blocks / 8)
+        s->flag_words |= static_cast<unsigned long long>(s->flags[w] != 0) << w;
+    FlaggedBlocks flagged =
+        s->kernels->flagged_bits(s->buf, from, s->filter.lead, t, s->flags, blocks, s->block_bits);
+    s->flagged_any = flagged.any;
+    if (flagged.count > blocks / 8)
         s->unflagged_chunks = UNFLAGGED_RUN;
 }
 

@@ -268,6 +268,26 @@ TEST_F(BlockScanTest, LinesPrintedOneAfterAnother)
          times(60, ":" + times(120, "ab") + "\n") + times(30, ":" + times(40, "ab") + "x\r\n"),
          {times(20, "AB") + "X", times(20, "AB"), "ABX", "BA"}},
         {"the list's last line without a line end", times(100, "e\r\n") + "e", {"E", "EE"}},
+        {"short lines decided a window at a time: most printed, colons at their starts and "
+         "inside, empty lines, LFs without a CR and lines longer than a piece among them",
+         [] {
+             std::string out;
+             for (unsigned i = 0; i < 900; i++) {
+                 if (i % 17 == 5)
+                     out += ":";
+                 if (i % 23 != 0) {
+                     out += i % 4 == 3 ? "zz" : "a";
+                     out += i % 4 == 3 ? repeat(i % 9, 'y') : repeat(i % 7, 'b');
+                 }
+                 if (i % 19 == 7)
+                     out += ":";
+                 if (i % 97 == 50)
+                     out += repeat(260, 'y');
+                 out += i % 31 == 9 ? "\n" : "\r\n";
+             }
+             return out;
+         }(),
+         {"A", "B", "AB", "BA", "Z", "ZY", ":"}},
         {"runs broken by one to twenty lines without the text, colon lines and second "
          "pieces among them",
          [] {

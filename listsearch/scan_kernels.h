@@ -29,6 +29,17 @@ struct BlockBits {
     unsigned long long places; // places that pass the triple
 };
 
+// The bytes of 64 that the walk over printed lines looks at, a bit for each
+// (span_bits below).
+struct SpanBits {
+    unsigned long long lf, cr, colon, pass;
+};
+
+struct FlaggedBlocks {
+    unsigned count;
+    BlockBits any; // the bits of all of them, or'ed
+};
+
 struct ScanKernels {
     const char *name; // for the tests' messages
 
@@ -36,13 +47,13 @@ struct ScanKernels {
     // byte gap behind it, also in p[0..n), passes as the second; or nullptr.
     const unsigned char *(*find_pair)(const unsigned char *p, unsigned n, const BytePair *pair);
 
-    // Bits for words of 64 bytes: bit i of c_bits[k] is set when lines[64 * k + i]
-    // is c, and bit i of pair_bits[k] when firsts[64 * k + i] passes as the first
-    // of the pair and the byte gap behind it as the second. Reads
-    // lines[0..64 * words) and firsts[0..64 * words + gap).
-    void (*span_bits)(const unsigned char *lines, unsigned char c, const unsigned char *firsts,
-                      const BytePair *pair, unsigned words, unsigned long long *c_bits,
-                      unsigned long long *pair_bits);
+    // Bits for words of 64 bytes: bit i of bits[k].lf is set when lines[64 * k + i]
+    // is an LF, of .cr when it is a CR, of .colon when it is a colon, and of
+    // .pass when firsts[64 * k + i] passes as the first of the pair and the byte
+    // gap behind it as the second. Reads lines[0..64 * words) and
+    // firsts[0..64 * words + gap).
+    void (*span_bits)(const unsigned char *lines, const unsigned char *firsts, const BytePair *pair,
+                      unsigned words, SpanBits *bits);
 
     // Bit k % 64 of flags[k / 64] is set when the 64 places p[64 * k..64 * k + 64)
     // hold a zero byte, a colon or a Ctrl-Z, or a place that passes the triple,
@@ -60,10 +71,11 @@ struct ScanKernels {
     // bits[k].colons when it is a colon, and of bits[k].places when the place
     // p + base + i passes the triple, where base is b - back, or 0 where b < back.
     // The entries of blocks not flagged are left as they are. Reads p[b..b + 64)
-    // and p[base..base + 64 + the triple's largest offset).
-    void (*flagged_bits)(const unsigned char *p, unsigned from, unsigned back,
-                         const ByteTriple *triple, const unsigned long long *flags, unsigned blocks,
-                         BlockBits *bits);
+    // and p[base..base + 64 + the triple's largest offset). Returns how many
+    // blocks were flagged and their bits or'ed.
+    FlaggedBlocks (*flagged_bits)(const unsigned char *p, unsigned from, unsigned back,
+                                  const ByteTriple *triple, const unsigned long long *flags,
+                                  unsigned blocks, BlockBits *bits);
 
     // The first zero byte or Ctrl-Z in p[0..n), or nullptr.
     const unsigned char *(*find_stop)(const unsigned char *p, unsigned n);

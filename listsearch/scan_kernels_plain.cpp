@@ -22,10 +22,11 @@ void plain_flag_blocks(const unsigned char *p, const ByteTriple *triple, unsigne
     plain_flag_blocks_from(p, triple, 0, blocks, flags);
 }
 
-void plain_flagged_bits(const unsigned char *p, unsigned from, unsigned back,
-                        const ByteTriple *triple, const unsigned long long *flags, unsigned blocks,
-                        BlockBits *bits)
+FlaggedBlocks plain_flagged_bits(const unsigned char *p, unsigned from, unsigned back,
+                                 const ByteTriple *triple, const unsigned long long *flags,
+                                 unsigned blocks, BlockBits *bits)
 {
+    FlaggedBlocks flagged = {0, {0, 0, 0}};
     for (unsigned k = 0; k < blocks; k++) {
         if ((flags[k / 64] >> (k % 64) & 1) == 0)
             continue;
@@ -39,7 +40,12 @@ void plain_flagged_bits(const unsigned char *p, unsigned from, unsigned back,
             got.places |= static_cast<unsigned long long>(triple_passes(base + i, triple)) << i;
         }
         bits[k] = got;
+        flagged.count++;
+        flagged.any.stops |= got.stops;
+        flagged.any.colons |= got.colons;
+        flagged.any.places |= got.places;
     }
+    return flagged;
 }
 
 } // namespace
@@ -55,23 +61,20 @@ const unsigned char *plain_find_pair_from(const unsigned char *p, unsigned from,
     return nullptr;
 }
 
-void plain_span_bits(const unsigned char *lines, unsigned char c, const unsigned char *firsts,
-                     const BytePair *pair, unsigned words, unsigned long long *c_bits,
-                     unsigned long long *pair_bits)
+void plain_span_bits(const unsigned char *lines, const unsigned char *firsts, const BytePair *pair,
+                     unsigned words, SpanBits *bits)
 {
     for (unsigned k = 0; k < words; k++) {
         const unsigned char *lk = lines + 64 * k;
         const unsigned char *fk = firsts + 64 * k;
-        unsigned long long cs = 0;
-        unsigned long long ps = 0;
+        SpanBits got = {0, 0, 0, 0};
         for (unsigned i = 0; i < 64; i++) {
-            if (lk[i] == c)
-                cs |= 1ull << i;
-            if (pair_passes(fk + i, pair))
-                ps |= 1ull << i;
+            got.lf |= static_cast<unsigned long long>(lk[i] == '\n') << i;
+            got.cr |= static_cast<unsigned long long>(lk[i] == '\r') << i;
+            got.colon |= static_cast<unsigned long long>(lk[i] == ':') << i;
+            got.pass |= static_cast<unsigned long long>(pair_passes(fk + i, pair)) << i;
         }
-        c_bits[k] = cs;
-        pair_bits[k] = ps;
+        bits[k] = got;
     }
 }
 

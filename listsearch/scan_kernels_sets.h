@@ -9,9 +9,8 @@
 // (from a multiple of 64).
 const unsigned char *plain_find_pair_from(const unsigned char *p, unsigned from, unsigned n,
                                           const BytePair *pair);
-void plain_span_bits(const unsigned char *lines, unsigned char c, const unsigned char *firsts,
-                     const BytePair *pair, unsigned words, unsigned long long *c_bits,
-                     unsigned long long *pair_bits);
+void plain_span_bits(const unsigned char *lines, const unsigned char *firsts, const BytePair *pair,
+                     unsigned words, SpanBits *bits);
 const unsigned char *plain_find_stop_from(const unsigned char *p, unsigned from, unsigned n);
 void plain_flag_blocks_from(const unsigned char *p, const ByteTriple *triple, unsigned from,
                             unsigned blocks, unsigned long long *flags);

@@ -115,22 +115,26 @@ TEST_F(ScanKernelsTest, SpanBitsAreTheBytesAndThePairPlaces)
         std::vector<unsigned char> bytes = search_bytes(&r, shift + 64 * words + pair.gap);
         const unsigned char *lines = bytes.data();
         const unsigned char *firsts = bytes.data() + shift;
-        unsigned char c = bytes[r.below(64)];
-        unsigned long long want_c[6], want_pair[6];
+        SpanBits want[6];
         for (unsigned w = 0; w < words; w++) {
-            want_c[w] = want_pair[w] = 0;
+            want[w] = SpanBits{0, 0, 0, 0};
             for (unsigned i = 0; i < 64; i++) {
-                want_c[w] |= static_cast<unsigned long long>(lines[64 * w + i] == c) << i;
-                want_pair[w] |=
+                unsigned char c = lines[64 * w + i];
+                want[w].lf |= static_cast<unsigned long long>(c == '\n') << i;
+                want[w].cr |= static_cast<unsigned long long>(c == '\r') << i;
+                want[w].colon |= static_cast<unsigned long long>(c == ':') << i;
+                want[w].pass |=
                     static_cast<unsigned long long>(pair_passes(firsts + 64 * w + i, pair)) << i;
             }
         }
         for (unsigned k = 0; k < count; k++) {
-            unsigned long long got_c[6], got_pair[6];
-            sets[k]->span_bits(lines, c, firsts, &pair, words, got_c, got_pair);
+            SpanBits got[6];
+            sets[k]->span_bits(lines, firsts, &pair, words, got);
             for (unsigned w = 0; w < words; w++) {
-                ASSERT_EQ(got_c[w], want_c[w]) << sets[k]->name << ", round " << round;
-                ASSERT_EQ(got_pair[w], want_pair[w]) << sets[k]->name << ", round " << round;
+                ASSERT_EQ(got[w].lf, want[w].lf) << sets[k]->name << ", round " << round;
+                ASSERT_EQ(got[w].cr, want[w].cr) << sets[k]->name << ", round " << round;
+                ASSERT_EQ(got[w].colon, want[w].colon) << sets[k]->name << ", round " << round;
+                ASSERT_EQ(got[w].pass, want[w].pass) << sets[k]->name << ", round " << round;
             }
         }
     }
@@ -180,9 +184,11 @@ TEST_F(ScanKernelsTest, FlaggedBlockBits)
         for (unsigned k = 0; k < blocks; k++)
             flags[k / 64] |= static_cast<unsigned long long>(r.below(3) == 0) << (k % 64);
         std::vector<BlockBits> want(blocks, BlockBits{1, 2, 3});
+        FlaggedBlocks want_flagged = {0, {0, 0, 0}};
         for (unsigned k = 0; k < blocks; k++) {
             if ((flags[k / 64] >> (k % 64) & 1) == 0)
                 continue;
+            want_flagged.count++;
             unsigned b = from + 64 * k;
             unsigned base = b >= back ? b - back : 0;
             want[k] = BlockBits{0, 0, 0};
@@ -193,10 +199,18 @@ TEST_F(ScanKernelsTest, FlaggedBlockBits)
                 want[k].places |= static_cast<unsigned long long>(triple_passes(s + base + i, t))
                                   << i;
             }
+            want_flagged.any.stops |= want[k].stops;
+            want_flagged.any.colons |= want[k].colons;
+            want_flagged.any.places |= want[k].places;
         }
         for (unsigned k = 0; k < count; k++) {
             std::vector<BlockBits> got(blocks, BlockBits{1, 2, 3});
-            sets[k]->flagged_bits(s, from, back, &t, flags, blocks, got.data());
+            FlaggedBlocks flagged =
+                sets[k]->flagged_bits(s, from, back, &t, flags, blocks, got.data());
+            ASSERT_EQ(flagged.count, want_flagged.count) << sets[k]->name << ", round " << round;
+            ASSERT_EQ(flagged.any.stops, want_flagged.any.stops) << sets[k]->name;
+            ASSERT_EQ(flagged.any.colons, want_flagged.any.colons) << sets[k]->name;
+            ASSERT_EQ(flagged.any.places, want_flagged.any.places) << sets[k]->name;
             for (unsigned b = 0; b < blocks; b++) {
                 ASSERT_EQ(got[b].stops, want[b].stops) << sets[k]->name << ", round " << round;
                 ASSERT_EQ(got[b].colons, want[b].colons) << sets[k]->name << ", round " << round;

@@ -114,19 +114,21 @@ const unsigned char *vector_find_pair(const unsigned char *p, unsigned n, const 
     return plain_find_pair_from(p, i, n, pair);
 }
 
-void vector_span_bits(const unsigned char *lines, unsigned char c, const unsigned char *firsts,
-                      const BytePair *pair, unsigned words, unsigned long long *c_bits,
-                      unsigned long long *pair_bits)
+void vector_span_bits(const unsigned char *lines, const unsigned char *firsts, const BytePair *pair,
+                      unsigned words, SpanBits *bits)
 {
-    Bytes vc = splat(c);
+    const Bytes lf = splat('\n'), cr = splat('\r'), colon = splat(':');
     PairLanes l = pair_lanes(pair);
     for (unsigned k = 0; k < words; k++, lines += 64, firsts += 64) {
-        Bytes h[64 / W];
-        for (unsigned j = 0; j < 64 / W; j++)
-            h[j] = equal(load(lines + j * W), vc);
-        c_bits[k] = word_bits(h);
+        Bytes lfs[64 / W], crs[64 / W], colons[64 / W], h[64 / W];
+        for (unsigned j = 0; j < 64 / W; j++) {
+            Bytes a = load(lines + j * W);
+            lfs[j] = equal(a, lf);
+            crs[j] = equal(a, cr);
+            colons[j] = equal(a, colon);
+        }
         pair_places(firsts, pair->gap, &l, h);
-        pair_bits[k] = word_bits(h);
+        bits[k] = {word_bits(lfs), word_bits(crs), word_bits(colons), word_bits(h)};
     }
 }
 
@@ -172,12 +174,13 @@ void vector_flag_blocks(const unsigned char *p, const ByteTriple *triple, unsign
         flag_loop<false>(p, triple, blocks, flags);
 }
 
-void vector_flagged_bits(const unsigned char *p, unsigned from, unsigned back,
-                         const ByteTriple *triple, const unsigned long long *flags, unsigned blocks,
-                         BlockBits *bits)
+FlaggedBlocks vector_flagged_bits(const unsigned char *p, unsigned from, unsigned back,
+                                  const ByteTriple *triple, const unsigned long long *flags,
+                                  unsigned blocks, BlockBits *bits)
 {
     const Bytes zero = Bytes{}, ctrl_z = splat(26), colon = splat(':');
     TripleLanes l = triple_lanes(triple);
+    FlaggedBlocks flagged = {0, {0, 0, 0}};
     for (unsigned w = 0; w * 64 < blocks; w++) {
         for (unsigned long long set = flags[w]; set != 0; set &= set - 1) {
             unsigned k = 64 * w + static_cast<unsigned>(__builtin_ctzll(set));
@@ -190,9 +193,15 @@ void vector_flagged_bits(const unsigned char *p, unsigned from, unsigned back,
                 colons[j] = equal(a, colon);
                 places[j] = triple_places(base + j * W, triple, &l);
             }
-            bits[k] = {word_bits(stops), word_bits(colons), word_bits(places)};
+            BlockBits got = {word_bits(stops), word_bits(colons), word_bits(places)};
+            bits[k] = got;
+            flagged.count++;
+            flagged.any.stops |= got.stops;
+            flagged.any.colons |= got.colons;
+            flagged.any.places |= got.places;
         }
     }
+    return flagged;
 }
 
 const unsigned char *vector_find_stop(const unsigned char *p, unsigned n)

@@ -14,6 +14,8 @@ constexpr unsigned CHUNK = 32768;
 // chunk before left unfinished.
 constexpr unsigned HEAD_BLOCKS = 64;
 
+static_assert((CHUNK / 64 + HEAD_BLOCKS + 63) / 64 <= 64, "a bit for each word of flags");
+
 // Words of 64 bytes whose bits the span walk makes at once (span_walk.h).
 constexpr unsigned SPAN_WORDS = 64;
 
@@ -34,6 +36,8 @@ struct Scan {
     // before a byte of theirs; the searches pass over them.
     unsigned flag_from, flag_end;
     unsigned long long flags[(CHUNK / 64 + HEAD_BLOCKS + 63) / 64];
+    unsigned long long flag_words; // bit w set when flags[w] is not 0
+    BlockBits flagged_any;         // the bits of all flagged blocks, or'ed
     // What each flagged block holds, for the searches (scan_kernels.h).
     BlockBits block_bits[CHUNK / 64 + HEAD_BLOCKS];
     unsigned unflagged_chunks; // chunks to go without flags
@@ -48,7 +52,7 @@ struct Scan {
     // The span walk's bits of LFs and filter passes, for words from a buf index,
     // and the text's first 8 bytes of want and mask as one word each, with keep8
     // to take only those within the text.
-    unsigned long long span_lf[SPAN_WORDS], span_pass[SPAN_WORDS];
+    SpanBits span[SPAN_WORDS];
     unsigned long long want8, mask8, keep8;
 
     // Printed bytes not yet handed to standard output: buf[run_start..run_end).

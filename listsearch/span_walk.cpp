@@ -21,7 +21,7 @@ constexpr unsigned WALK_MISSES = 8;
 
 struct Window {
     unsigned at; // buf index of bit 0
-    unsigned long long lf, pass;
+    unsigned long long lf, pass, cr, colon;
     // The span: span_words words from span_at. Spans grow from a few words, so
     // that a run of two lines costs little more than the lines.
     unsigned span_at, span_words, next_words;
@@ -44,14 +44,16 @@ bool load_window(Scan *s, Window *win, unsigned at)
         if (words > win->next_words)
             words = win->next_words;
         win->next_words = win->next_words * 2 < SPAN_WORDS ? win->next_words * 2 : SPAN_WORDS;
-        s->kernels->span_bits(s->buf + at, LF, s->buf + at + s->filter.at, &s->filter.pair, words,
-                              s->span_lf, s->span_pass);
+        s->kernels->span_bits(s->buf + at, s->buf + at + s->filter.at, &s->filter.pair, words,
+                              s->span);
         win->span_at = at;
         win->span_words = words;
     }
     win->at = at;
-    win->lf = s->span_lf[k];
-    win->pass = s->span_pass[k];
+    win->lf = s->span[k].lf;
+    win->pass = s->span[k].pass;
+    win->cr = s->span[k].cr;
+    win->colon = s->span[k].colon;
     return true;
 }
 
@@ -97,6 +99,81 @@ inline bool match_below(Scan *s, Window *win, unsigned limit)
     return false;
 }
 
+unsigned highest_bit(unsigned long long bits)
+{
+    return 63 - static_cast<unsigned>(__builtin_clzll(bits));
+}
+
+// Bits below bit i.
+unsigned long long bits_below(unsigned i)
+{
+    return i >= 64 ? ~0ull : (1ull << i) - 1;
+}
+
+// Bits up to bit i (below 64) and it.
+unsigned long long bits_through(unsigned i)
+{
+    return (2ull << i) - 1;
+}
+
+// Where the filter's pair is the text itself (a text of one or two bytes),
+// every line that ends in the window is decided at once, without a branch for
+// each: a line is printed when a pass or a colon at its start lies between the
+// LF before it and its own. Subtracting those bits from the LF bits borrows
+// from the LF above each, and only from it, so that the LFs the subtraction
+// clears end the lines printed. The printed lines then go out a run at a time.
+// The window's first line starts at *ps, holds a match already when found, and
+// ends with the window's first LF; it and every other line must be shorter than
+// a piece, and each printed one must end with CR LF, which it prints as it
+// stands. Returns false, having done nothing, where that does not hold; else
+// sets *ps behind the window's last LF and adds the lines not printed since the
+// last one printed to *misses (which it clears where one is printed). Without
+// it, 'a' on the list of short lines took 1.07 times as long (bench/README.md).
+bool walk_whole_lines(Scan *s, Window *win, unsigned *ps, bool found, unsigned *misses)
+{
+    unsigned at = win->at;
+    unsigned long long lf = win->lf;
+    if (at + static_cast<unsigned>(__builtin_ctzll(lf)) - *ps >= PIECE_MAX)
+        return false;
+    const unsigned char *buf = s->buf;
+    // The line starts: behind each LF, and *ps where it lies in the window.
+    unsigned long long starts = lf << 1;
+    // The CRs that stand before an LF within its line.
+    unsigned long long crs = win->cr << 1;
+    if (*ps >= at) {
+        starts |= 1ull << (*ps - at);
+        crs &= ~bits_below(*ps - at + 1);
+    } else if (buf[at - 1] == CR) {
+        crs |= 1;
+    }
+    found = found || buf[*ps] == ':';
+    unsigned long long marks = (win->pass | (win->colon & starts)) & ~lf;
+    unsigned long long printed = (lf & ~(lf - marks)) | (found ? lf & (0 - lf) : 0);
+    if ((printed & ~crs) != 0)
+        return false;
+    unsigned long long unprinted = lf & ~printed;
+    for (unsigned long long left = printed; left != 0;) {
+        unsigned f = static_cast<unsigned>(__builtin_ctzll(left));
+        // The run starts at the last line start up to its first LF, or at *ps,
+        // where the line began before the window.
+        unsigned long long up_to = starts & bits_through(f);
+        unsigned start = at + highest_bit(up_to | 1);
+        start = up_to != 0 ? start : *ps;
+        unsigned long long next = unprinted & ~bits_through(f);
+        unsigned long long run = left & (next != 0 ? (next & (0 - next)) - 1 : ~0ull);
+        print_in_run(s, start, at + highest_bit(run) + 1);
+        left &= ~run;
+    }
+    unsigned long long missed =
+        printed != 0 ? unprinted & ~bits_through(highest_bit(printed)) : unprinted;
+    if (printed != 0)
+        *misses = 0;
+    for (; missed != 0; missed &= missed - 1)
+        ++*misses;
+    *ps = at + highest_bit(lf) + 1;
+    return true;
+}
+
 } // namespace
 
 void prepare_span_walk(Scan *s)
@@ -129,7 +206,25 @@ unsigned run_pieces(Scan *s, unsigned p, unsigned to, bool *in_run)
     unsigned ps = p; // the piece start
     bool found = false;
     unsigned misses = 0; // pieces not printed since the last one printed
+    bool whole_lines = s->form.len <= 2;
+    unsigned tried_at = NONE; // the window the walk over whole lines could not take
     for (;;) {
+        if (whole_lines && win.lf != 0 && win.at != tried_at) {
+            if (!walk_whole_lines(s, &win, &ps, found, &misses)) {
+                tried_at = win.at;
+                continue;
+            }
+            if (s->stopped || ps >= to)
+                return ps;
+            if (misses > WALK_MISSES) {
+                *in_run = false;
+                return ps;
+            }
+            found = false;
+            win.lf = 0;
+            win.pass &= bits_from(ps - win.at);
+            continue;
+        }
         if (win.lf == 0 && win.at + 64 < ps + PIECE_MAX + 1) {
             // The piece goes on behind the window.
             if (!found)
