@@ -1,5 +1,8 @@
 # Windows build: console programs without a C runtime that import kernel32 alone.
 set(TOOLS_PLATFORM_SOURCES windows.cpp runtime.cpp string_loops.cpp view_table.cpp)
+# The byte helpers search and copy through memchr and memcpy, which
+# string_loops.cpp gives with SSE2.
+set(TOOLS_BYTES_PREFIXES bytes_fast.h)
 
 add_compile_options(-ffreestanding -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables
                     -fno-stack-protector -fno-threadsafe-statics -ffunction-sections)
