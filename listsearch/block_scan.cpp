@@ -25,6 +25,7 @@
 // draws the whole scan, with what each of these measured.
 #include "block_scan.h"
 
+#include "bit_words.h"
 #include "bytes.h"
 #include "dos_chars.h"
 #include "platform.h"
@@ -73,10 +74,10 @@ unsigned next_stretch(const Scan *s, unsigned q, unsigned end, unsigned *to)
         unsigned long long later = s->flag_words & (~1ull << w);
         if (later == 0)
             return s->flag_end < end ? s->flag_end : end;
-        w = static_cast<unsigned>(__builtin_ctzll(later));
+        w = lowest_bit(later);
         set = s->flags[w];
     }
-    k = 64 * w + static_cast<unsigned>(__builtin_ctzll(set));
+    k = 64 * w + lowest_bit(set);
     unsigned start = s->flag_from + 64 * k;
     if (start < q)
         start = q;
@@ -85,8 +86,7 @@ unsigned next_stretch(const Scan *s, unsigned q, unsigned end, unsigned *to)
     // The stretch ends at the first clear flag in the word, or with the word;
     // flags past the last block are clear, and what lies past it is searched.
     unsigned long long clear = ~s->flags[w] & (~0ull << (k % 64));
-    unsigned stop =
-        clear != 0 ? 64 * w + static_cast<unsigned>(__builtin_ctzll(clear)) : 64 * w + 64;
+    unsigned stop = clear != 0 ? 64 * w + lowest_bit(clear) : 64 * w + 64;
     if (stop < blocks && s->flag_from + 64 * stop < end)
         *to = s->flag_from + 64 * stop;
     return start;
@@ -101,7 +101,7 @@ unsigned first_flagged(const Scan *s, unsigned q, unsigned to, unsigned long lon
     for (;;) {
         unsigned at = s->flag_from + 64 * k;
         if (bits != 0) {
-            unsigned found = at + static_cast<unsigned>(__builtin_ctzll(bits));
+            unsigned found = at + lowest_bit(bits);
             return found < to ? found : NONE;
         }
         if (to - at <= 64)
@@ -169,7 +169,7 @@ unsigned next_match(Scan *s, unsigned p)
                 q = base + 64;
                 continue;
             }
-            start = q + static_cast<unsigned>(__builtin_ctzll(bits));
+            start = q + lowest_bit(bits);
             if (start > end - len)
                 break;
         } else {

@@ -8,6 +8,7 @@
 // word of bits the scan works in, per step.
 #pragma once
 
+#include "bit_words.h"
 #include "scan_kernels_sets.h"
 
 namespace {
@@ -109,7 +110,7 @@ const unsigned char *vector_find_pair(const unsigned char *p, unsigned n, const 
         Bytes h[64 / W];
         pair_places(p + i, pair->gap, &l, h);
         if (any_lane(h))
-            return p + i + __builtin_ctzll(word_bits(h));
+            return p + i + lowest_bit(word_bits(h));
     }
     return plain_find_pair_from(p, i, n, pair);
 }
@@ -143,25 +144,34 @@ inline void flag_loop(const unsigned char *p, const ByteTriple *t, unsigned bloc
     unsigned at1 = t->at[1], at2 = t->at[2];
     // A word of flags at a time, each block's bit shifted in without a branch:
     // with a branch on each block's bits the pass took 1.19 times as long as
-    // memchr over the mapped list, without it 1.03 (bench/README.md).
+    // memchr over the mapped list, without it 1.03 (bench/README.md). The word
+    // is made in halves, which a 32-bit processor shifts in one instruction.
+    auto flagged = [&](const unsigned char *b) {
+        Bytes h[64 / W];
+        for (unsigned j = 0; j < 64 / W; j++) {
+            const unsigned char *q = b + j * W;
+            Bytes a = load(q);
+            Bytes folded = a | bit5;
+            Bytes first = FOLDED ? equal(folded, l.want[0]) : equal(a, l.want[0]);
+            h[j] = equal(folded, colon) | equal(a, zero) |
+                   (first & passes(load(q + at1), l.mask[1], l.want[1]) &
+                    passes(load(q + at2), l.mask[2], l.want[2]));
+        }
+        return static_cast<unsigned>(any_lane(h));
+    };
     for (unsigned w = 0; w * 64 < blocks; w++) {
         unsigned n = blocks - w * 64 < 64 ? blocks - w * 64 : 64;
-        unsigned long long word = 0;
-        for (unsigned k = 0; k < n; k++, p += 64) {
+        unsigned low = 0, high = 0;
+        unsigned k = 0;
+        for (unsigned low_n = n < 32 ? n : 32; k < low_n; k++, p += 64) {
             __builtin_prefetch(p + FLAG_AHEAD);
-            Bytes h[64 / W];
-            for (unsigned j = 0; j < 64 / W; j++) {
-                const unsigned char *q = p + j * W;
-                Bytes a = load(q);
-                Bytes folded = a | bit5;
-                Bytes first = FOLDED ? equal(folded, l.want[0]) : equal(a, l.want[0]);
-                h[j] = equal(folded, colon) | equal(a, zero) |
-                       (first & passes(load(q + at1), l.mask[1], l.want[1]) &
-                        passes(load(q + at2), l.mask[2], l.want[2]));
-            }
-            word |= static_cast<unsigned long long>(any_lane(h)) << k;
+            low |= flagged(p) << k;
         }
-        flags[w] = word;
+        for (; k < n; k++, p += 64) {
+            __builtin_prefetch(p + FLAG_AHEAD);
+            high |= flagged(p) << (k - 32);
+        }
+        flags[w] = low | static_cast<unsigned long long>(high) << 32;
     }
 }
 
@@ -183,7 +193,7 @@ FlaggedBlocks vector_flagged_bits(const unsigned char *p, unsigned from, unsigne
     FlaggedBlocks flagged = {0, {0, 0, 0}};
     for (unsigned w = 0; w * 64 < blocks; w++) {
         for (unsigned long long set = flags[w]; set != 0; set &= set - 1) {
-            unsigned k = 64 * w + static_cast<unsigned>(__builtin_ctzll(set));
+            unsigned k = 64 * w + lowest_bit(set);
             unsigned b = from + 64 * k;
             const unsigned char *base = p + (b >= back ? b - back : 0);
             Bytes stops[64 / W], colons[64 / W], places[64 / W];
@@ -215,7 +225,7 @@ const unsigned char *vector_find_stop(const unsigned char *p, unsigned n)
             h[j] = equal(a, zero) | equal(a, ctrl_z);
         }
         if (any_lane(h))
-            return p + i + __builtin_ctzll(word_bits(h));
+            return p + i + lowest_bit(word_bits(h));
     }
     return plain_find_stop_from(p, i, n);
 }

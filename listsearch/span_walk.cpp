@@ -5,6 +5,7 @@
 // printed costs a few bit steps and one check of the first place in it let through.
 #include "span_walk.h"
 
+#include "bit_words.h"
 #include "dos_chars.h"
 #include "scan_output.h"
 
@@ -91,17 +92,12 @@ inline bool match_below(Scan *s, Window *win, unsigned limit)
     if (s->form.len <= 2)
         return true;
     do {
-        unsigned x = win->at + static_cast<unsigned>(__builtin_ctzll(c));
+        unsigned x = win->at + lowest_bit(c);
         if (matches_at(s, s->buf + x))
             return true;
         c &= c - 1;
     } while (c != 0);
     return false;
-}
-
-unsigned highest_bit(unsigned long long bits)
-{
-    return 63 - static_cast<unsigned>(__builtin_clzll(bits));
 }
 
 // Bits below bit i.
@@ -133,7 +129,7 @@ bool walk_whole_lines(Scan *s, Window *win, unsigned *ps, bool found, unsigned *
 {
     unsigned at = win->at;
     unsigned long long lf = win->lf;
-    if (at + static_cast<unsigned>(__builtin_ctzll(lf)) - *ps >= PIECE_MAX)
+    if (at + lowest_bit(lf) - *ps >= PIECE_MAX)
         return false;
     const unsigned char *buf = s->buf;
     // The line starts: behind each LF, and *ps where it lies in the window.
@@ -153,7 +149,7 @@ bool walk_whole_lines(Scan *s, Window *win, unsigned *ps, bool found, unsigned *
         return false;
     unsigned long long unprinted = lf & ~printed;
     for (unsigned long long left = printed; left != 0;) {
-        unsigned f = static_cast<unsigned>(__builtin_ctzll(left));
+        unsigned f = lowest_bit(left);
         // The run starts at the last line start up to its first LF, or at *ps,
         // where the line began before the window.
         unsigned long long up_to = starts & bits_through(f);
@@ -235,7 +231,7 @@ unsigned run_pieces(Scan *s, unsigned p, unsigned to, bool *in_run)
                 return ps;
             continue;
         }
-        unsigned lf = win.lf != 0 ? win.at + static_cast<unsigned>(__builtin_ctzll(win.lf)) : NONE;
+        unsigned lf = win.lf != 0 ? win.at + lowest_bit(win.lf) : NONE;
         bool cr = lf != NONE && lf > ps && s->buf[lf - 1] == CR;
         unsigned visible_end = cr ? lf - 1 : lf;
         if (lf == NONE || visible_end - ps >= PIECE_MAX) {
