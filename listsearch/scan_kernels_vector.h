@@ -133,14 +133,23 @@ void vector_span_bits(const unsigned char *lines, const unsigned char *firsts, c
     }
 }
 
-// The flag loop tests the triple's first byte with bit 5 set, as the colon
-// compare has it, where the text's byte has two spellings, else as it is.
-template <bool FOLDED>
-inline void flag_loop(const unsigned char *p, const ByteTriple *t, unsigned blocks,
-                      unsigned long long *flags)
+// A byte's test against a text byte: with bit 5 set where the text's byte has
+// two spellings (mask 0x20), else as it is.
+template <bool FOLD>
+inline Bytes spelled(Bytes v, Bytes bit5, Bytes want)
+{
+    return FOLD ? equal(v | bit5, want) : equal(v, want);
+}
+
+// The flag loop for each way the triple's bytes are spelled, so that the masks
+// are no vectors of their own: with the 8 vector registers of a 32-bit
+// processor, every vector kept besides the bytes goes to the stack.
+template <bool FOLD0, bool FOLD1, bool FOLD2>
+void flag_loop(const unsigned char *p, const ByteTriple *t, unsigned blocks,
+               unsigned long long *flags)
 {
     const Bytes bit5 = splat(0x20), colon = splat(':'), zero = Bytes{};
-    TripleLanes l = triple_lanes(t);
+    const Bytes want0 = splat(t->want[0]), want1 = splat(t->want[1]), want2 = splat(t->want[2]);
     unsigned at1 = t->at[1], at2 = t->at[2];
     // A word of flags at a time, each block's bit shifted in without a branch:
     // with a branch on each block's bits the pass took 1.19 times as long as
@@ -151,11 +160,12 @@ inline void flag_loop(const unsigned char *p, const ByteTriple *t, unsigned bloc
         for (unsigned j = 0; j < 64 / W; j++) {
             const unsigned char *q = b + j * W;
             Bytes a = load(q);
+            // The colon (58) and Ctrl-Z (26) differ in bit 5 alone.
             Bytes folded = a | bit5;
-            Bytes first = FOLDED ? equal(folded, l.want[0]) : equal(a, l.want[0]);
+            Bytes first = FOLD0 ? equal(folded, want0) : equal(a, want0);
             h[j] = equal(folded, colon) | equal(a, zero) |
-                   (first & passes(load(q + at1), l.mask[1], l.want[1]) &
-                    passes(load(q + at2), l.mask[2], l.want[2]));
+                   (first & spelled<FOLD1>(load(q + at1), bit5, want1) &
+                    spelled<FOLD2>(load(q + at2), bit5, want2));
         }
         return static_cast<unsigned>(any_lane(h));
     };
@@ -178,10 +188,16 @@ inline void flag_loop(const unsigned char *p, const ByteTriple *t, unsigned bloc
 void vector_flag_blocks(const unsigned char *p, const ByteTriple *triple, unsigned blocks,
                         unsigned long long *flags)
 {
-    if (triple->mask[0] == 0x20)
-        flag_loop<true>(p, triple, blocks, flags);
-    else
-        flag_loop<false>(p, triple, blocks, flags);
+    typedef void Loop(const unsigned char *, const ByteTriple *, unsigned, unsigned long long *);
+    static Loop *const loops[8] = {
+        flag_loop<false, false, false>, flag_loop<false, false, true>,
+        flag_loop<false, true, false>,  flag_loop<false, true, true>,
+        flag_loop<true, false, false>,  flag_loop<true, false, true>,
+        flag_loop<true, true, false>,   flag_loop<true, true, true>,
+    };
+    unsigned kind = (triple->mask[0] != 0 ? 4 : 0) | (triple->mask[1] != 0 ? 2 : 0) |
+                    (triple->mask[2] != 0 ? 1 : 0);
+    loops[kind](p, triple, blocks, flags);
 }
 
 FlaggedBlocks vector_flagged_bits(const unsigned char *p, unsigned from, unsigned back,
