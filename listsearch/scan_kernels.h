@@ -29,12 +29,6 @@ struct BlockBits {
     unsigned long long places; // places that pass the triple
 };
 
-// The bytes of 64 that the walk over printed lines looks at, a bit for each
-// (span_bits below).
-struct SpanBits {
-    unsigned long long lf, cr, colon, pass;
-};
-
 struct FlaggedBlocks {
     unsigned count;
     BlockBits any; // the bits of all of them, or'ed
@@ -47,13 +41,14 @@ struct ScanKernels {
     // byte gap behind it, also in p[0..n), passes as the second; or nullptr.
     const unsigned char *(*find_pair)(const unsigned char *p, unsigned n, const BytePair *pair);
 
-    // Bits for words of 64 bytes: bit i of bits[k].lf is set when lines[64 * k + i]
-    // is an LF, of .cr when it is a CR, of .colon when it is a colon, and of
-    // .pass when firsts[64 * k + i] passes as the first of the pair and the byte
-    // gap behind it as the second. Reads lines[0..64 * words) and
-    // firsts[0..64 * words + gap).
+    // Bits for words of 64 bytes: bit i of lf_bits[k] is set when lines[64 * k + i]
+    // is an LF, and of pass_bits[k] when firsts[64 * k + i] passes as the first
+    // of the pair and the byte gap behind it as the second; where cr_bits is not
+    // nullptr, of cr_bits[k] when the byte of lines is a CR and of colon_bits[k]
+    // when it is a colon. Reads lines[0..64 * words) and firsts[0..64 * words + gap).
     void (*span_bits)(const unsigned char *lines, const unsigned char *firsts, const BytePair *pair,
-                      unsigned words, SpanBits *bits);
+                      unsigned words, unsigned long long *lf_bits, unsigned long long *pass_bits,
+                      unsigned long long *cr_bits, unsigned long long *colon_bits);
 
     // Bit k % 64 of flags[k / 64] is set when the 64 places p[64 * k..64 * k + 64)
     // hold a zero byte, a colon or a Ctrl-Z, or a place that passes the triple,

@@ -62,19 +62,25 @@ const unsigned char *plain_find_pair_from(const unsigned char *p, unsigned from,
 }
 
 void plain_span_bits(const unsigned char *lines, const unsigned char *firsts, const BytePair *pair,
-                     unsigned words, SpanBits *bits)
+                     unsigned words, unsigned long long *lf_bits, unsigned long long *pass_bits,
+                     unsigned long long *cr_bits, unsigned long long *colon_bits)
 {
     for (unsigned k = 0; k < words; k++) {
         const unsigned char *lk = lines + 64 * k;
         const unsigned char *fk = firsts + 64 * k;
-        SpanBits got = {0, 0, 0, 0};
+        unsigned long long lfs = 0, passes = 0, crs = 0, colons = 0;
         for (unsigned i = 0; i < 64; i++) {
-            got.lf |= static_cast<unsigned long long>(lk[i] == '\n') << i;
-            got.cr |= static_cast<unsigned long long>(lk[i] == '\r') << i;
-            got.colon |= static_cast<unsigned long long>(lk[i] == ':') << i;
-            got.pass |= static_cast<unsigned long long>(pair_passes(fk + i, pair)) << i;
+            lfs |= static_cast<unsigned long long>(lk[i] == '\n') << i;
+            crs |= static_cast<unsigned long long>(lk[i] == '\r') << i;
+            colons |= static_cast<unsigned long long>(lk[i] == ':') << i;
+            passes |= static_cast<unsigned long long>(pair_passes(fk + i, pair)) << i;
         }
-        bits[k] = got;
+        lf_bits[k] = lfs;
+        pass_bits[k] = passes;
+        if (cr_bits != nullptr) {
+            cr_bits[k] = crs;
+            colon_bits[k] = colons;
+        }
     }
 }
 

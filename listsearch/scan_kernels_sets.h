@@ -10,7 +10,8 @@
 const unsigned char *plain_find_pair_from(const unsigned char *p, unsigned from, unsigned n,
                                           const BytePair *pair);
 void plain_span_bits(const unsigned char *lines, const unsigned char *firsts, const BytePair *pair,
-                     unsigned words, SpanBits *bits);
+                     unsigned words, unsigned long long *lf_bits, unsigned long long *pass_bits,
+                     unsigned long long *cr_bits, unsigned long long *colon_bits);
 const unsigned char *plain_find_stop_from(const unsigned char *p, unsigned from, unsigned n);
 void plain_flag_blocks_from(const unsigned char *p, const ByteTriple *triple, unsigned from,
                             unsigned blocks, unsigned long long *flags);

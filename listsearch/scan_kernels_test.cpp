@@ -115,27 +115,31 @@ TEST_F(ScanKernelsTest, SpanBitsAreTheBytesAndThePairPlaces)
         std::vector<unsigned char> bytes = search_bytes(&r, shift + 64 * words + pair.gap);
         const unsigned char *lines = bytes.data();
         const unsigned char *firsts = bytes.data() + shift;
-        SpanBits want[6];
+        bool marks = r.below(2) != 0;
+        unsigned long long want[4][6] = {}; // LFs, passes, CRs, colons
         for (unsigned w = 0; w < words; w++) {
-            want[w] = SpanBits{0, 0, 0, 0};
             for (unsigned i = 0; i < 64; i++) {
                 unsigned char c = lines[64 * w + i];
-                want[w].lf |= static_cast<unsigned long long>(c == '\n') << i;
-                want[w].cr |= static_cast<unsigned long long>(c == '\r') << i;
-                want[w].colon |= static_cast<unsigned long long>(c == ':') << i;
-                want[w].pass |=
+                want[0][w] |= static_cast<unsigned long long>(c == '\n') << i;
+                want[1][w] |=
                     static_cast<unsigned long long>(pair_passes(firsts + 64 * w + i, pair)) << i;
+                want[2][w] |= static_cast<unsigned long long>(c == '\r') << i;
+                want[3][w] |= static_cast<unsigned long long>(c == ':') << i;
             }
         }
         for (unsigned k = 0; k < count; k++) {
-            SpanBits got[6];
-            sets[k]->span_bits(lines, firsts, &pair, words, got);
-            for (unsigned w = 0; w < words; w++) {
-                ASSERT_EQ(got[w].lf, want[w].lf) << sets[k]->name << ", round " << round;
-                ASSERT_EQ(got[w].cr, want[w].cr) << sets[k]->name << ", round " << round;
-                ASSERT_EQ(got[w].colon, want[w].colon) << sets[k]->name << ", round " << round;
-                ASSERT_EQ(got[w].pass, want[w].pass) << sets[k]->name << ", round " << round;
-            }
+            // Words the kernel must leave as they are where the marks are not asked for.
+            unsigned long long got[4][6];
+            for (auto &kind : got)
+                for (auto &word : kind)
+                    word = 0x5a5a5a5a5a5a5a5aull;
+            sets[k]->span_bits(lines, firsts, &pair, words, got[0], got[1],
+                               marks ? got[2] : nullptr, marks ? got[3] : nullptr);
+            for (unsigned kind = 0; kind < 4; kind++)
+                for (unsigned w = 0; w < words; w++)
+                    ASSERT_EQ(got[kind][w],
+                              kind < 2 || marks ? want[kind][w] : 0x5a5a5a5a5a5a5a5aull)
+                        << sets[k]->name << ", round " << round << ", kind " << kind;
         }
     }
 }

@@ -115,8 +115,10 @@ const unsigned char *vector_find_pair(const unsigned char *p, unsigned n, const 
     return plain_find_pair_from(p, i, n, pair);
 }
 
-void vector_span_bits(const unsigned char *lines, const unsigned char *firsts, const BytePair *pair,
-                      unsigned words, SpanBits *bits)
+template <bool MARKS>
+void span_loop(const unsigned char *lines, const unsigned char *firsts, const BytePair *pair,
+               unsigned words, unsigned long long *lf_bits, unsigned long long *pass_bits,
+               unsigned long long *cr_bits, unsigned long long *colon_bits)
 {
     const Bytes lf = splat('\n'), cr = splat('\r'), colon = splat(':');
     PairLanes l = pair_lanes(pair);
@@ -125,12 +127,31 @@ void vector_span_bits(const unsigned char *lines, const unsigned char *firsts, c
         for (unsigned j = 0; j < 64 / W; j++) {
             Bytes a = load(lines + j * W);
             lfs[j] = equal(a, lf);
-            crs[j] = equal(a, cr);
-            colons[j] = equal(a, colon);
+            if (MARKS) {
+                crs[j] = equal(a, cr);
+                colons[j] = equal(a, colon);
+            }
+        }
+        lf_bits[k] = word_bits(lfs);
+        if (MARKS) {
+            cr_bits[k] = word_bits(crs);
+            colon_bits[k] = word_bits(colons);
         }
         pair_places(firsts, pair->gap, &l, h);
-        bits[k] = {word_bits(lfs), word_bits(crs), word_bits(colons), word_bits(h)};
+        pass_bits[k] = word_bits(h);
     }
+}
+
+// The CRs and colons are made only for the walk over whole lines, which alone
+// takes them.
+void vector_span_bits(const unsigned char *lines, const unsigned char *firsts, const BytePair *pair,
+                      unsigned words, unsigned long long *lf_bits, unsigned long long *pass_bits,
+                      unsigned long long *cr_bits, unsigned long long *colon_bits)
+{
+    if (cr_bits != nullptr)
+        span_loop<true>(lines, firsts, pair, words, lf_bits, pass_bits, cr_bits, colon_bits);
+    else
+        span_loop<false>(lines, firsts, pair, words, lf_bits, pass_bits, cr_bits, colon_bits);
 }
 
 // A byte's test against a text byte: with bit 5 set where the text's byte has

@@ -22,39 +22,47 @@ constexpr unsigned WALK_MISSES = 8;
 
 struct Window {
     unsigned at; // buf index of bit 0
-    unsigned long long lf, pass, cr, colon;
+    unsigned long long lf, pass;
     // The span: span_words words from span_at. Spans grow from a few words, so
     // that a run of two lines costs little more than the lines.
     unsigned span_at, span_words, next_words;
     // Words end by limit, so that the checks behind the filter, which read a
     // text's length and at least 8 bytes, stay within the region.
     unsigned limit;
+    bool marks; // the span's CRs and colons are made, for the walk over whole lines
 };
 
+// Makes the bits of a new span from at. Returns false where it would reach past
+// the limit.
+bool load_span(Scan *s, Window *win, unsigned at, bool marks)
+{
+    if (win->limit < at || win->limit - at < 64)
+        return false;
+    unsigned words = (win->limit - at) / 64;
+    if (words > win->next_words)
+        words = win->next_words;
+    win->next_words = win->next_words * 2 < SPAN_WORDS ? win->next_words * 2 : SPAN_WORDS;
+    s->kernels->span_bits(s->buf + at, s->buf + at + s->filter.at, &s->filter.pair, words,
+                          s->span_lf, s->span_pass, marks ? s->span_cr : nullptr,
+                          marks ? s->span_colon : nullptr);
+    win->span_at = at;
+    win->span_words = words;
+    return true;
+}
+
 // Makes the word at at, the word behind the last one or the first of all, current.
-// Returns false where it would reach past the limit.
-bool load_window(Scan *s, Window *win, unsigned at)
+// Returns false where it would reach past the limit. Inline in each walk: as a
+// call, a tenth of the walk's time where line after line prints (bench/README.md).
+[[gnu::always_inline]] inline bool load_window(Scan *s, Window *win, unsigned at)
 {
     unsigned k = 0;
-    if (at - win->span_at < 64 * win->span_words) {
+    if (at - win->span_at < 64 * win->span_words)
         k = (at - win->span_at) / 64;
-    } else {
-        if (win->limit < at || win->limit - at < 64)
-            return false;
-        unsigned words = (win->limit - at) / 64;
-        if (words > win->next_words)
-            words = win->next_words;
-        win->next_words = win->next_words * 2 < SPAN_WORDS ? win->next_words * 2 : SPAN_WORDS;
-        s->kernels->span_bits(s->buf + at, s->buf + at + s->filter.at, &s->filter.pair, words,
-                              s->span);
-        win->span_at = at;
-        win->span_words = words;
-    }
+    else if (!load_span(s, win, at, win->marks))
+        return false;
     win->at = at;
-    win->lf = s->span[k].lf;
-    win->pass = s->span[k].pass;
-    win->cr = s->span[k].cr;
-    win->colon = s->span[k].colon;
+    win->lf = s->span_lf[k];
+    win->pass = s->span_pass[k];
     return true;
 }
 
@@ -121,21 +129,24 @@ unsigned long long bits_through(unsigned i)
 // The window's first line starts at *ps, holds a match already when found, and
 // ends with the window's first LF; it and every other line must be shorter than
 // a piece, and each printed one must end with CR LF, which it prints as it
-// stands. Returns false, having done nothing, where that does not hold; else
+// stands. Returns false, having done nothing, where that does not hold (and
+// sets *bare_lf where a printed line ends in an LF alone); else
 // sets *ps behind the window's last LF and adds the lines not printed since the
 // last one printed to *misses (which it clears where one is printed). Without
 // it, 'a' on the list of short lines took 1.07 times as long (bench/README.md).
-bool walk_whole_lines(Scan *s, Window *win, unsigned *ps, bool found, unsigned *misses)
+bool walk_whole_lines(Scan *s, Window *win, unsigned *ps, bool found, unsigned *misses,
+                      bool *bare_lf)
 {
     unsigned at = win->at;
     unsigned long long lf = win->lf;
     if (at + lowest_bit(lf) - *ps >= PIECE_MAX)
         return false;
+    unsigned k = (at - win->span_at) / 64;
     const unsigned char *buf = s->buf;
     // The line starts: behind each LF, and *ps where it lies in the window.
     unsigned long long starts = lf << 1;
     // The CRs that stand before an LF within its line.
-    unsigned long long crs = win->cr << 1;
+    unsigned long long crs = s->span_cr[k] << 1;
     if (*ps >= at) {
         starts |= 1ull << (*ps - at);
         crs &= ~bits_below(*ps - at + 1);
@@ -143,10 +154,12 @@ bool walk_whole_lines(Scan *s, Window *win, unsigned *ps, bool found, unsigned *
         crs |= 1;
     }
     found = found || buf[*ps] == ':';
-    unsigned long long marks = (win->pass | (win->colon & starts)) & ~lf;
+    unsigned long long marks = (win->pass | (s->span_colon[k] & starts)) & ~lf;
     unsigned long long printed = (lf & ~(lf - marks)) | (found ? lf & (0 - lf) : 0);
-    if ((printed & ~crs) != 0)
+    if ((printed & ~crs) != 0) {
+        *bare_lf = true;
         return false;
+    }
     unsigned long long unprinted = lf & ~printed;
     for (unsigned long long left = printed; left != 0;) {
         unsigned f = lowest_bit(left);
@@ -186,7 +199,10 @@ void prepare_span_walk(Scan *s)
     __builtin_memcpy(&s->keep8, k8, 8);
 }
 
-unsigned run_pieces(Scan *s, unsigned p, unsigned to, bool *in_run)
+namespace {
+
+template <bool WHOLE_LINES>
+unsigned walk(Scan *s, unsigned p, unsigned to, bool *in_run)
 {
     unsigned len = s->form.len;
     unsigned reach = len > 8 ? len : 8;
@@ -195,19 +211,29 @@ unsigned run_pieces(Scan *s, unsigned p, unsigned to, bool *in_run)
     win.span_words = 0;
     win.next_words = 2;
     win.limit = to > reach ? to - reach : 0;
+    win.marks = WHOLE_LINES;
     if (!load_window(s, &win, p & ~63u))
         return p;
+    // Lines of a few words each cost the walk over whole lines more than they
+    // cost it a line at a time: it takes lists whose first word here holds three
+    // line ends or more ('er' on the telephone list, a line end in 48 bytes,
+    // took 1.10 times as long with it, bench/README.md).
+    unsigned long long ends = win.lf & (win.lf - 1);
+    bool bare_lf = !WHOLE_LINES || (ends & (ends - 1)) == 0;
+    win.marks = !bare_lf;
     win.lf &= bits_from(p - win.at);
     win.pass &= bits_from(p - win.at);
     unsigned ps = p; // the piece start
     bool found = false;
-    unsigned misses = 0; // pieces not printed since the last one printed
-    bool whole_lines = s->form.len <= 2;
+    unsigned misses = 0;      // pieces not printed since the last one printed
     unsigned tried_at = NONE; // the window the walk over whole lines could not take
+    // A list whose lines end in LF alone is walked a line at a time from its
+    // first printed one on, and its spans go without CRs and colons.
     for (;;) {
-        if (whole_lines && win.lf != 0 && win.at != tried_at) {
-            if (!walk_whole_lines(s, &win, &ps, found, &misses)) {
+        if (WHOLE_LINES && !bare_lf && win.lf != 0 && win.at != tried_at) {
+            if (!walk_whole_lines(s, &win, &ps, found, &misses, &bare_lf)) {
                 tried_at = win.at;
+                win.marks = !bare_lf;
                 continue;
             }
             if (s->stopped || ps >= to)
@@ -271,4 +297,14 @@ unsigned run_pieces(Scan *s, unsigned p, unsigned to, bool *in_run)
         if (ps >= to)
             return ps;
     }
+}
+
+} // namespace
+
+// The walk over whole lines has a loop of its own: its state in the walk over
+// single lines cost those a fifth of their time where it does not apply
+// (bench/README.md).
+unsigned run_pieces(Scan *s, unsigned p, unsigned to, bool *in_run)
+{
+    return s->form.len <= 2 ? walk<true>(s, p, to, in_run) : walk<false>(s, p, to, in_run);
 }
