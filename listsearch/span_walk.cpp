@@ -52,7 +52,7 @@ bool load_span(Scan *s, Window *win, unsigned at, bool marks)
 
 // Makes the word at at, the word behind the last one or the first of all, current.
 // Returns false where it would reach past the limit. Inline in each walk: as a
-// call, a tenth of the walk's time where line after line prints (bench/README.md).
+// call, '\201LLER' on the wide list took 1.07 times as long (bench/README.md).
 [[gnu::always_inline]] inline bool load_window(Scan *s, Window *win, unsigned at)
 {
     unsigned k = 0;
@@ -217,7 +217,7 @@ unsigned walk(Scan *s, unsigned p, unsigned to, bool *in_run)
     // Lines of a few words each cost the walk over whole lines more than they
     // cost it a line at a time: it takes lists whose first word here holds three
     // line ends or more ('er' on the telephone list, a line end in 48 bytes,
-    // took 1.10 times as long with it, bench/README.md).
+    // took 1.10 to 1.18 times as long with it, bench/README.md).
     unsigned long long ends = win.lf & (win.lf - 1);
     bool bare_lf = !WHOLE_LINES || (ends & (ends - 1)) == 0;
     win.marks = !bare_lf;
@@ -301,8 +301,8 @@ unsigned walk(Scan *s, unsigned p, unsigned to, bool *in_run)
 
 } // namespace
 
-// The walk over whole lines has a loop of its own: its state in the walk over
-// single lines cost those a fifth of their time where it does not apply
+// The walk over whole lines has a loop of its own: with one loop for both,
+// '\201LLER' on the wide list, which it does not take, took 1.14 times as long
 // (bench/README.md).
 unsigned run_pieces(Scan *s, unsigned p, unsigned to, bool *in_run)
 {
