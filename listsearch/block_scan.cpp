@@ -121,11 +121,10 @@ bool in_flags(const Scan *s, unsigned q)
     return q >= s->flag_from && q < s->flag_end;
 }
 
-// The first match start at or after p that ends within the region, or NONE.
-unsigned next_match(Scan *s, unsigned p)
+// The first match start at or after p that ends within the region, or NONE;
+// the search behind the last answer.
+[[gnu::noinline]] unsigned search_match(Scan *s, unsigned p)
 {
-    if (s->match_from <= p && (s->match_at == NONE || s->match_at >= p))
-        return s->match_at;
     const Filter *f = &s->filter;
     unsigned len = s->form.len;
     unsigned lead = f->lead;
@@ -195,13 +194,20 @@ unsigned next_match(Scan *s, unsigned p)
     return found;
 }
 
+// The first match start at or after p that ends within the region, or NONE.
+// Most calls are answered by the last search, inline.
+inline unsigned next_match(Scan *s, unsigned p)
+{
+    if (s->match_from <= p && (s->match_at == NONE || s->match_at >= p))
+        return s->match_at;
+    return search_match(s, p);
+}
+
 // The first ":" at or after p that may begin a piece, or NONE. A colon less than
 // PIECE_MAX bytes behind a line start (or behind p, which is always a piece
 // start) begins none; the others need their line looked at.
-unsigned next_colon(Scan *s, unsigned p)
+[[gnu::noinline]] unsigned search_colon(Scan *s, unsigned p)
 {
-    if (s->colon_from <= p && (s->colon_at == NONE || s->colon_at >= p))
-        return s->colon_at;
     unsigned found = NONE;
     unsigned q = p;
     while (q < s->region_end) {
@@ -236,6 +242,13 @@ unsigned next_colon(Scan *s, unsigned p)
     s->colon_from = p;
     s->colon_at = found;
     return found;
+}
+
+inline unsigned next_colon(Scan *s, unsigned p)
+{
+    if (s->colon_from <= p && (s->colon_at == NONE || s->colon_at >= p))
+        return s->colon_at;
+    return search_colon(s, p);
 }
 
 void set_region(Scan *s, unsigned end)
