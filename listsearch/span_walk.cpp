@@ -108,12 +108,6 @@ inline bool match_below(Scan *s, Window *win, unsigned limit)
     return false;
 }
 
-// Bits below bit i.
-unsigned long long bits_below(unsigned i)
-{
-    return i >= 64 ? ~0ull : (1ull << i) - 1;
-}
-
 // Bits up to bit i (below 64) and it.
 unsigned long long bits_through(unsigned i)
 {
@@ -149,7 +143,7 @@ bool walk_whole_lines(Scan *s, Window *win, unsigned *ps, bool found, unsigned *
     unsigned long long crs = s->span_cr[k] << 1;
     if (*ps >= at) {
         starts |= 1ull << (*ps - at);
-        crs &= ~bits_below(*ps - at + 1);
+        crs &= bits_from(*ps - at + 1);
     } else if (buf[at - 1] == CR) {
         crs |= 1;
     }
