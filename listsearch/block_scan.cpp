@@ -397,11 +397,9 @@ void flag_chunk(Scan *s, unsigned from, unsigned to, unsigned len)
     }
     s->kernels->flag_blocks(s->buf + from, &s->filter.led, blocks, s->flags);
     s->flag_end = from + 64 * blocks;
-    s->flag_words = 0;
-    for (unsigned w = 0; w * 64 < blocks; w++)
-        s->flag_words |= static_cast<unsigned long long>(s->flags[w] != 0) << w;
     FlaggedBlocks flagged =
         s->kernels->flagged_bits(s->buf, from, s->filter.lead, t, s->flags, blocks, s->block_bits);
+    s->flag_words = flagged.words;
     s->flagged_any = flagged.any;
     if (flagged.count > blocks / 8)
         s->unflagged_chunks = UNFLAGGED_RUN;

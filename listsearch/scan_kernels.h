@@ -31,7 +31,8 @@ struct BlockBits {
 
 struct FlaggedBlocks {
     unsigned count;
-    BlockBits any; // the bits of all of them, or'ed
+    unsigned long long words; // bit w set where a block of flags[w] is flagged
+    BlockBits any;            // the bits of all of them, or'ed
 };
 
 struct ScanKernels {
@@ -67,7 +68,8 @@ struct ScanKernels {
     // p + base + i passes the triple, where base is b - back, or 0 where b < back.
     // The entries of blocks not flagged are left as they are. Reads p[b..b + 64)
     // and p[base..base + 64 + the triple's largest offset). Returns how many
-    // blocks were flagged and their bits or'ed.
+    // blocks were flagged, which words of flags hold them (blocks at most
+    // 64 * 64) and their bits or'ed.
     FlaggedBlocks (*flagged_bits)(const unsigned char *p, unsigned from, unsigned back,
                                   const ByteTriple *triple, const unsigned long long *flags,
                                   unsigned blocks, BlockBits *bits);

@@ -26,7 +26,7 @@ FlaggedBlocks plain_flagged_bits(const unsigned char *p, unsigned from, unsigned
                                  const ByteTriple *triple, const unsigned long long *flags,
                                  unsigned blocks, BlockBits *bits)
 {
-    FlaggedBlocks flagged = {0, {0, 0, 0}};
+    FlaggedBlocks flagged = {0, 0, {0, 0, 0}};
     for (unsigned k = 0; k < blocks; k++) {
         if ((flags[k / 64] >> (k % 64) & 1) == 0)
             continue;
@@ -40,10 +40,7 @@ FlaggedBlocks plain_flagged_bits(const unsigned char *p, unsigned from, unsigned
             got.places |= static_cast<unsigned long long>(triple_passes(base + i, triple)) << i;
         }
         bits[k] = got;
-        flagged.count++;
-        flagged.any.stops |= got.stops;
-        flagged.any.colons |= got.colons;
-        flagged.any.places |= got.places;
+        add_flagged(&flagged, k, got);
     }
     return flagged;
 }

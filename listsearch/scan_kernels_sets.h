@@ -16,6 +16,16 @@ const unsigned char *plain_find_stop_from(const unsigned char *p, unsigned from,
 void plain_flag_blocks_from(const unsigned char *p, const ByteTriple *triple, unsigned from,
                             unsigned blocks, unsigned long long *flags);
 
+// Adds the bits of flagged block k to what flagged_bits returns.
+inline void add_flagged(FlaggedBlocks *flagged, unsigned k, BlockBits got)
+{
+    flagged->count++;
+    flagged->words |= 1ull << (k / 64);
+    flagged->any.stops |= got.stops;
+    flagged->any.colons |= got.colons;
+    flagged->any.places |= got.places;
+}
+
 // The vector sets of x86 processors: 16 bytes at once with SSE2 (which every
 // 64-bit one has, and 32-bit ones from the Pentium 4 on), 32 with AVX2.
 #if defined(SCAN_X86_VECTORS)

@@ -188,11 +188,12 @@ TEST_F(ScanKernelsTest, FlaggedBlockBits)
         for (unsigned k = 0; k < blocks; k++)
             flags[k / 64] |= static_cast<unsigned long long>(r.below(3) == 0) << (k % 64);
         std::vector<BlockBits> want(blocks, BlockBits{1, 2, 3});
-        FlaggedBlocks want_flagged = {0, {0, 0, 0}};
+        FlaggedBlocks want_flagged = {0, 0, {0, 0, 0}};
         for (unsigned k = 0; k < blocks; k++) {
             if ((flags[k / 64] >> (k % 64) & 1) == 0)
                 continue;
             want_flagged.count++;
+            want_flagged.words |= 1ull << (k / 64);
             unsigned b = from + 64 * k;
             unsigned base = b >= back ? b - back : 0;
             want[k] = BlockBits{0, 0, 0};
@@ -212,6 +213,7 @@ TEST_F(ScanKernelsTest, FlaggedBlockBits)
             FlaggedBlocks flagged =
                 sets[k]->flagged_bits(s, from, back, &t, flags, blocks, got.data());
             ASSERT_EQ(flagged.count, want_flagged.count) << sets[k]->name << ", round " << round;
+            ASSERT_EQ(flagged.words, want_flagged.words) << sets[k]->name << ", round " << round;
             ASSERT_EQ(flagged.any.stops, want_flagged.any.stops) << sets[k]->name;
             ASSERT_EQ(flagged.any.colons, want_flagged.any.colons) << sets[k]->name;
             ASSERT_EQ(flagged.any.places, want_flagged.any.places) << sets[k]->name;

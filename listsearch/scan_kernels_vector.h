@@ -227,7 +227,7 @@ FlaggedBlocks vector_flagged_bits(const unsigned char *p, unsigned from, unsigne
 {
     const Bytes zero = Bytes{}, ctrl_z = splat(26), colon = splat(':');
     TripleLanes l = triple_lanes(triple);
-    FlaggedBlocks flagged = {0, {0, 0, 0}};
+    FlaggedBlocks flagged = {0, 0, {0, 0, 0}};
     for (unsigned w = 0; w * 64 < blocks; w++) {
         for (unsigned long long set = flags[w]; set != 0; set &= set - 1) {
             unsigned k = 64 * w + lowest_bit(set);
@@ -242,10 +242,7 @@ FlaggedBlocks vector_flagged_bits(const unsigned char *p, unsigned from, unsigne
             }
             BlockBits got = {word_bits(stops), word_bits(colons), word_bits(places)};
             bits[k] = got;
-            flagged.count++;
-            flagged.any.stops |= got.stops;
-            flagged.any.colons |= got.colons;
-            flagged.any.places |= got.places;
+            add_flagged(&flagged, k, got);
         }
     }
     return flagged;
