@@ -102,6 +102,23 @@ def read_rest(fd):
         got += piece
 
 
+def output_problems(name, out, whole):
+    """The printed bytes of a run whose list was cut, without the read failure's
+    message, and what is wrong with its output: it must end with that message,
+    and what comes before it must be a beginning of the whole list's output,
+    without a zero byte, which the list never held."""
+    body = out[: -len(READ_FAILED)] if out.endswith(READ_FAILED) else out
+    problems = []
+    if not out.endswith(READ_FAILED):
+        problems.append(f"{name}: the output does not end with the read failure: {out[-80:]!r}")
+    if b"\0" in body:
+        problems.append(f"{name}: {body.count(0)} zero bytes printed, which the list never held")
+    elif not whole.startswith(body):
+        problems.append(f"{name}: the {len(body)} bytes printed are no beginning of the whole "
+                        f"list's output")
+    return body, problems
+
+
 def terminal_runs(program, work, env, path):
     """Cuts on a terminal, what went wrong, one text per problem. The list is
     one run of printed lines, found whole before LINEPICK prints its first
@@ -129,17 +146,11 @@ def terminal_runs(program, work, env, path):
         err = proc.stderr.read()
         proc.stderr.close()
         name = f"terminal, cut to {cut} bytes"
-        body = out[: -len(READ_FAILED)] if out.endswith(READ_FAILED) else out
         run_problems = []
         if proc.returncode != 0:
             run_problems.append(f"{name}: status {proc.returncode}")
-        if not out.endswith(READ_FAILED):
-            run_problems.append(f"{name}: the output does not end with the read failure: {out[-80:]!r}")
-        if b"\0" in body:
-            run_problems.append(f"{name}: {body.count(0)} zero bytes printed, which the list never held")
-        elif not whole.startswith(body):
-            run_problems.append(f"{name}: the {len(body)} bytes printed are no beginning of the whole "
-                                f"list's output")
+        body, found = output_problems(name, out, whole)
+        run_problems += found
         if err:
             run_problems.append(f"{name}: standard error {err[:200]!r}")
         print(f"{'FAIL' if run_problems else 'ok  '} {name}: status {proc.returncode}, {len(body)} "
@@ -180,16 +191,10 @@ def main():
                 f.write(data)
             status, out, err = shrunk_run(argv, work, env, path, cut)
             name = f"cut to {cut} bytes"
-            body = out[: -len(READ_FAILED)] if out.endswith(READ_FAILED) else out
             if status != 0:
                 problems.append(f"{name}: status {status} (a negative one is the signal)")
-            if not out.endswith(READ_FAILED):
-                problems.append(f"{name}: the output does not end with the read failure: {out[-80:]!r}")
-            if b"\0" in body:
-                problems.append(f"{name}: {body.count(0)} zero bytes printed, which the list never held")
-            elif not whole.startswith(body):
-                problems.append(f"{name}: the {len(body)} bytes printed are no beginning of the "
-                                f"whole list's output")
+            body, found = output_problems(name, out, whole)
+            problems += found
             if len(body) > 2 + cut + PRINTED_BEFORE_MAX:
                 problems.append(f"{name}: {len(body)} bytes printed, more than the list's first "
                                 f"{cut} bytes give and what may have been printed before the cut")
