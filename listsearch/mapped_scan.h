@@ -5,7 +5,7 @@ enum class MappedScan { NOT_MAPPED, DONE, READ_FAILED };
 
 // The bytes of a view: few enough for the scan's unsigned positions and the
 // address space, enough that mapping and unmapping do not count. With 64-bit
-// addresses a view of 1 GiB: the telephone list's sparse texts took 1.06 times
+// addresses a view of 1 GiB: sparse texts took 1.03 to 1.08 times
 // as long in views of 64 MiB, whose pages the system maps and unmaps again
 // (bench/README.md).
 constexpr unsigned MAP_WINDOW = sizeof(void *) >= 8 ? 1024u << 20 : 64u << 20;
