@@ -155,7 +155,11 @@ class Run:
         # there is one more blank before the arguments.
         out = FULL_DEVICE if case.stdout_full else io + ".OUT"
         command = f"<{io}.IN >{out} {self.program} 2>{io}.ERR".encode()
-        lines.append(command + (b" " + cmd_text(case.args) if case.args else b""))
+        command += b" " + cmd_text(case.args) if case.args else b""
+        lines.append(command)
+        # Under load Wine's cmd now and then fails to start a program that is
+        # there (status 9009, "Can't recognize"); nothing ran, so it runs again.
+        lines += [b"if errorlevel 9009 if not errorlevel 9010 " + command] * 2
         lines.append(f">{io}.ST echo %ERRORLEVEL%".encode())
         lines += [r.encode() for r in sorted(removals)]
         lines.append(b"endlocal")
