@@ -251,6 +251,80 @@ inline unsigned next_colon(Scan *s, unsigned p)
     return search_colon(s, p);
 }
 
+// The first place at or after p where a line may be printed: a match start or
+// a colon that may begin a piece, or NONE; p is a piece start, and the flags
+// reach past the region's end. One walk over the flagged blocks' bits in order
+// takes both: a place's bit stands for the byte lead of its match, which lies
+// in the match's line, so that taking the two kinds by bit leaves the lines in
+// order. Once the first find is known, the match search's answer is set with
+// it where it says what that search would. Two searches, each with its own walk
+// over the flags, had made 'EXT 0815' on the wide list take 1.11 times as long,
+// 'x0815' on the telephone list 1.05 and 'kraus' 1.23 (bench/README.md).
+unsigned walk_flagged(Scan *s, unsigned p)
+{
+    unsigned len = s->form.len;
+    unsigned lead = s->filter.lead;
+    unsigned end = s->region_end;
+    unsigned k = (p - s->flag_from) / 64;
+    unsigned w = k / 64;
+    unsigned long long set = s->flags[w] & (~0ull << (k % 64));
+    for (;;) {
+        if (set == 0) {
+            unsigned long long later = s->flag_words & (~1ull << w);
+            if (later == 0)
+                break;
+            w = lowest_bit(later);
+            set = s->flags[w];
+        }
+        k = 64 * w + lowest_bit(set);
+        set &= set - 1;
+        unsigned b = s->flag_from + 64 * k;
+        if (b >= end)
+            break;
+        unsigned base = b >= lead ? b - lead : 0;
+        unsigned long long colons = s->block_bits[k].colons;
+        unsigned long long places = s->block_bits[k].places;
+        if (b < p)
+            colons &= ~0ull << (p - b);
+        if (base < p)
+            places = p - base < 64 ? places & ~0ull << (p - base) : 0;
+        for (unsigned long long left = colons | places; left != 0; left &= left - 1) {
+            unsigned i = lowest_bit(left);
+            unsigned start = base + i;
+            if ((places >> i & 1) != 0 && start < end && end - start >= len &&
+                (end - start >= 8 ? matches_at(&s->form, s->buf + start)
+                                  : matching_bytes(&s->form, s->buf + start) == len)) {
+                s->match_from = p;
+                s->match_at = start;
+                return start;
+            }
+            unsigned c = b + i;
+            if ((colons >> i & 1) == 0)
+                continue;
+            if (c >= end)
+                return NONE;
+            if (c == p || s->buf[c - 1] == LF ||
+                (c - p >= PIECE_MAX &&
+                 mem_find_last(s->buf + c - PIECE_MAX, LF, PIECE_MAX) == nullptr))
+                return c;
+        }
+    }
+    s->match_from = p;
+    s->match_at = NONE;
+    return NONE;
+}
+
+// The first place at or after p where a line may be printed, or NONE; p is a
+// piece start.
+unsigned next_find(Scan *s, unsigned p)
+{
+    if (in_flags(s, p) && s->flag_end >= s->region_end)
+        return walk_flagged(s, p);
+    unsigned m = next_match(s, p);
+    unsigned c = next_colon(s, p);
+    return m < c ? m : c;
+}
+
 void set_region(Scan *s, unsigned end)
 {
     s->region_end = end;
@@ -271,11 +345,13 @@ bool scan_piece(Scan *s, unsigned start, unsigned visible_end, unsigned end, uns
         if (z != nullptr)
             zero = index_of(s, z);
     }
-    unsigned limit = zero != NONE ? zero : visible_end;
-    unsigned m = next_match(s, start);
-    bool found = m != NONE && m + s->form.len <= limit;
-    if (!found && s->buf[start] != ':')
-        return false;
+    // A piece that begins with ":" is printed whatever it holds.
+    if (s->buf[start] != ':') {
+        unsigned limit = zero != NONE ? zero : visible_end;
+        unsigned m = next_match(s, start);
+        if (m == NONE || m + s->form.len > limit)
+            return false;
+    }
     if (zero != NONE)
         print_bytes(s, start, zero);
     else if (lf != NONE)
@@ -320,14 +396,17 @@ void scan_lines(Scan *s, unsigned from, unsigned to)
         unsigned start = p;
         unsigned at = p;
         if (!in_run) {
-            unsigned m = next_match(s, p);
-            unsigned c = next_colon(s, p);
-            at = m < c ? m : c;
+            at = next_find(s, p);
             if (at == NONE)
                 break;
-            const unsigned char *before = mem_find_last(s->buf + p, LF, at - p);
-            if (before != nullptr)
-                start = index_of(s, before) + 1;
+            // Most finds of a sparse text are colons at their line's start.
+            if (at > p && s->buf[at - 1] == LF) {
+                start = at;
+            } else {
+                const unsigned char *before = mem_find_last(s->buf + p, LF, at - p);
+                if (before != nullptr)
+                    start = index_of(s, before) + 1;
+            }
         }
         const unsigned char *lf = mem_find(s->buf + at, LF, to - at);
         unsigned end = lf != nullptr ? index_of(s, lf) + 1 : to;
@@ -421,7 +500,6 @@ void start_block_scan(Scan *s, const char *text)
     s->kernels = choose_scan_kernels();
     prepare_search_form(&s->form, text);
     s->skips_usable = prepare_skips(&s->skips, &s->form, text);
-    prepare_span_walk(s);
     s->filter_chosen = false;
     s->run_start = s->run_end = 0;
     s->unflagged_chunks = 0;

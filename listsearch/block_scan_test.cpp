@@ -130,10 +130,26 @@ TEST_F(BlockScanTest, TextsWhoseRareBytesLieFarIntoThem)
         list += repeat(i % 67, 'a') + (i % 3 == 0 ? match : repeat(50, 'a') + "qzk") +
                 repeat(i % 5, 'b') + "\r\n";
     list += repeat(60, 'a') + "QZJ";
+    // Rare bytes further in than a block, with colon lines just before and behind
+    // the matches, in the list's first blocks too, where a match's rare bytes
+    // lie blocks behind its start.
+    std::string far = repeat(120, 'a') + "qzj";
+    std::string colons = far + "\r\n:c\r\n" + far + "\r\n";
+    for (unsigned i = 0; i < 60; i++)
+        colons += repeat(i % 70, 'b') + (i % 4 == 0 ? ":" : "") + (i % 3 != 2 ? far : "x") +
+                  (i % 2 == 0 ? "\r\n:d" : "") + "\r\n";
+    // The scan walks the flagged blocks of a chunk at once only where more of
+    // the list follows it.
+    while (colons.size() < 3 * CHUNK)
+        colons += repeat(static_cast<unsigned>(colons.size() % 61), 'b') +
+                  (colons.size() % 7 == 0 ? far : ":e") + "\r\n";
     const std::vector<ListCase> cases = {
         {"rare bytes 50 bytes into the text, and at its start",
          list,
          {text, repeat(57, 'A') + "QZJ", "QZJ" + repeat(20, 'B'), repeat(10, 'A') + "QZJ"}},
+        {"rare bytes 120 bytes into the text, colon lines around the matches",
+         colons,
+         {repeat(120, 'A') + "QZJ", repeat(70, 'A') + "QZJ", "B" + repeat(100, 'A')}},
     };
     expect_same_cases(cases);
 }

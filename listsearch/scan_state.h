@@ -49,13 +49,10 @@ struct Scan {
     unsigned match_from, match_at;
     unsigned colon_from, colon_at;
 
-    // The span walk's bits of LFs and filter passes, for words from a buf index,
-    // and the text's first 8 bytes of want and mask as one word each, with keep8
-    // to take only those within the text.
+    // The span walk's bits of LFs and filter passes, for words from a buf index.
     unsigned long long span_lf[SPAN_WORDS], span_pass[SPAN_WORDS];
     // The span's CRs and colons, for the walk over whole lines.
     unsigned long long span_cr[SPAN_WORDS], span_colon[SPAN_WORDS];
-    unsigned long long want8, mask8, keep8;
 
     // Printed bytes not yet handed to standard output: buf[run_start..run_end).
     unsigned run_start, run_end;

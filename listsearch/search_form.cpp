@@ -13,6 +13,15 @@ void prepare_search_form(SearchForm *form, const char *text)
         form->mask[i] = text_fold(t[i]);
         form->want[i] = static_cast<unsigned char>(t[i] | form->mask[i]);
     }
+    unsigned char w8[8], m8[8], k8[8];
+    for (unsigned i = 0; i < 8; i++) {
+        w8[i] = i < n ? form->want[i] : 0;
+        m8[i] = i < n ? form->mask[i] : 0;
+        k8[i] = i < n ? 0xff : 0;
+    }
+    __builtin_memcpy(&form->want8, w8, 8);
+    __builtin_memcpy(&form->mask8, m8, 8);
+    __builtin_memcpy(&form->keep8, k8, 8);
 }
 
 unsigned matching_bytes(const SearchForm *form, const unsigned char *p)

@@ -11,6 +11,9 @@ struct SearchForm {
     unsigned len;
     unsigned char want[PIECE_MAX];
     unsigned char mask[PIECE_MAX];
+    // The first 8 bytes of want and mask as one word each, and keep8 to take
+    // only those within the text.
+    unsigned long long want8, mask8, keep8;
 };
 
 // text: 1 to PIECE_MAX bytes, zero-terminated.
@@ -18,3 +21,14 @@ void prepare_search_form(SearchForm *form, const char *text);
 
 // How many bytes from the start of the text match at p; p[0..len) is readable.
 unsigned matching_bytes(const SearchForm *form, const unsigned char *p);
+
+// Whether the text matches at p: its first 8 bytes at once, the rest one at a
+// time. p[0..len) and p[0..8) are readable.
+inline bool matches_at(const SearchForm *form, const unsigned char *p)
+{
+    unsigned long long v;
+    __builtin_memcpy(&v, p, 8);
+    if (((v | form->mask8) ^ form->want8) & form->keep8)
+        return false;
+    return form->len <= 8 || matching_bytes(form, p) == form->len;
+}

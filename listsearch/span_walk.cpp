@@ -72,21 +72,6 @@ unsigned long long bits_from(unsigned i)
     return i >= 64 ? 0 : ~0ull << i;
 }
 
-// Whether the text matches at p: its first 8 bytes at once, the rest one at a
-// time.
-bool matches_at(const Scan *s, const unsigned char *p)
-{
-    const SearchForm *form = &s->form;
-    unsigned long long v;
-    __builtin_memcpy(&v, p, 8);
-    if (((v | s->mask8) ^ s->want8) & s->keep8) {
-        return false;
-    }
-    if (form->len <= 8)
-        return true;
-    return matching_bytes(form, p) == form->len;
-}
-
 // Whether a place let through below buf index limit is a match: every place
 // checked is cleared.
 inline bool match_below(Scan *s, Window *win, unsigned limit)
@@ -101,7 +86,7 @@ inline bool match_below(Scan *s, Window *win, unsigned limit)
         return true;
     do {
         unsigned x = win->at + lowest_bit(c);
-        if (matches_at(s, s->buf + x))
+        if (matches_at(&s->form, s->buf + x))
             return true;
         c &= c - 1;
     } while (c != 0);
@@ -176,24 +161,6 @@ bool walk_whole_lines(Scan *s, Window *win, unsigned *ps, bool found, unsigned *
     *ps = at + highest_bit(lf) + 1;
     return true;
 }
-
-} // namespace
-
-void prepare_span_walk(Scan *s)
-{
-    const SearchForm *form = &s->form;
-    unsigned char w8[8], m8[8], k8[8];
-    for (unsigned i = 0; i < 8; i++) {
-        w8[i] = i < form->len ? form->want[i] : 0;
-        m8[i] = i < form->len ? form->mask[i] : 0;
-        k8[i] = i < form->len ? 0xff : 0;
-    }
-    __builtin_memcpy(&s->want8, w8, 8);
-    __builtin_memcpy(&s->mask8, m8, 8);
-    __builtin_memcpy(&s->keep8, k8, 8);
-}
-
-namespace {
 
 template <bool WHOLE_LINES>
 unsigned walk(Scan *s, unsigned p, unsigned to, bool *in_run)

@@ -3,9 +3,6 @@
 
 #include "scan_state.h"
 
-// Prepares the walk for the text of the scan, its form made.
-void prepare_span_walk(Scan *s);
-
 // Tests the pieces from p, a piece start, one after the other, within the lines
 // of buf[p..to), which holds no zero byte, and prints those that hold the text or
 // begin with a colon, for as long as no more than a few in a row go unprinted.
