@@ -265,6 +265,7 @@ unsigned walk_flagged(Scan *s, unsigned p)
     unsigned len = s->form.len;
     unsigned lead = s->filter.lead;
     unsigned end = s->region_end;
+    unsigned checked = 0; // bytes compared behind the flags
     unsigned k = (p - s->flag_from) / 64;
     unsigned w = k / 64;
     unsigned long long set = s->flags[w] & (~0ull << (k % 64));
@@ -291,12 +292,29 @@ unsigned walk_flagged(Scan *s, unsigned p)
         for (unsigned long long left = colons | places; left != 0; left &= left - 1) {
             unsigned i = lowest_bit(left);
             unsigned start = base + i;
-            if ((places >> i & 1) != 0 && start < end && end - start >= len &&
-                (end - start >= 8 ? matches_at(&s->form, s->buf + start)
-                                  : matching_bytes(&s->form, s->buf + start) == len)) {
-                s->match_from = p;
-                s->match_at = start;
-                return start;
+            if ((places >> i & 1) != 0 && start < end && end - start >= len) {
+                const unsigned char *at = s->buf + start;
+                unsigned same;
+                if (end - start < 8)
+                    same = matching_bytes(&s->form, at);
+                else if (!first_bytes_match(&s->form, at))
+                    same = 0;
+                else
+                    same = len <= 8 ? len : matching_bytes(&s->form, at);
+                if (same == len) {
+                    s->match_from = p;
+                    s->match_at = start;
+                    return start;
+                }
+                // A text that repeats itself: the searches, which go on from the
+                // text's end once the checks cost more than the bytes passed,
+                // take over (search_match).
+                checked += same + 1;
+                if (checked > 2 * (start - p) + 2 * len && s->skips_usable) {
+                    unsigned m = next_match(s, p);
+                    unsigned c = next_colon(s, p);
+                    return m < c ? m : c;
+                }
             }
             unsigned c = b + i;
             if ((colons >> i & 1) == 0)

@@ -22,13 +22,18 @@ void prepare_search_form(SearchForm *form, const char *text);
 // How many bytes from the start of the text match at p; p[0..len) is readable.
 unsigned matching_bytes(const SearchForm *form, const unsigned char *p);
 
+// Whether the text's first 8 bytes, or all of a shorter one, match at p, in one
+// compare; p[0..8) is readable.
+inline bool first_bytes_match(const SearchForm *form, const unsigned char *p)
+{
+    unsigned long long v;
+    __builtin_memcpy(&v, p, 8);
+    return (((v | form->mask8) ^ form->want8) & form->keep8) == 0;
+}
+
 // Whether the text matches at p: its first 8 bytes at once, the rest one at a
 // time. p[0..len) and p[0..8) are readable.
 inline bool matches_at(const SearchForm *form, const unsigned char *p)
 {
-    unsigned long long v;
-    __builtin_memcpy(&v, p, 8);
-    if (((v | form->mask8) ^ form->want8) & form->keep8)
-        return false;
-    return form->len <= 8 || matching_bytes(form, p) == form->len;
+    return first_bytes_match(form, p) && (form->len <= 8 || matching_bytes(form, p) == form->len);
 }
