@@ -22,7 +22,10 @@ data=$root/bench/data
 build=$root/build/bench
 results=$data/results
 list_bytes=${1:-1073741824}
-rounds=1
+# Each case in 5 rounds, the commands in turn in each: with one round, all runs
+# of a command one after the other, 'x0815' took 1.33 and 1.21 times the floor
+# in two runs of the script on one build (bench/README.md).
+rounds=5
 
 # The programs measured against, installed when missing.
 sudo=
