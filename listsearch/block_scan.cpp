@@ -121,6 +121,17 @@ bool in_flags(const Scan *s, unsigned q)
     return q >= s->flag_from && q < s->flag_end;
 }
 
+// A text that repeats itself lets the filter through at nearly every place, and
+// the check behind it then costs up to the text's length at each: once checked
+// bytes compared are more than twice the bytes passed, and twice the text's
+// length for the first few places, the search from the text's end, which looks
+// at each byte a few times at most, takes over. Without it, 'AB' 30 times on
+// periodic.txt took 40 times as long (bench/README.md).
+bool checks_outweigh(const Scan *s, unsigned checked, unsigned passed)
+{
+    return checked > 2 * passed + 2 * s->form.len && s->skips_usable;
+}
+
 // The first match start at or after p that ends within the region, or NONE;
 // the search behind the last answer.
 [[gnu::noinline]] unsigned search_match(Scan *s, unsigned p)
@@ -133,13 +144,7 @@ bool in_flags(const Scan *s, unsigned q)
     unsigned q = p;
     unsigned checked = 0; // bytes compared behind the filter
     while (end - q >= len) {
-        // A text that repeats itself lets the filter through at nearly every
-        // place, and the check behind it then costs up to the text's length at
-        // each: once it has compared twice the bytes passed, and twice the text's
-        // length for the first few places, the search from the text's end, which
-        // looks at each byte a few times at most, takes over. Without it, 'AB' 30
-        // times on periodic.txt took 40 times as long (bench/README.md).
-        if (checked > 2 * (q - p) + 2 * len && s->skips_usable) {
+        if (checks_outweigh(s, checked, q - p)) {
             found = find_skipping(&s->skips, &s->form, s->buf, q, end);
             break;
         }
@@ -203,9 +208,16 @@ inline unsigned next_match(Scan *s, unsigned p)
     return search_match(s, p);
 }
 
-// The first ":" at or after p that may begin a piece, or NONE. A colon less than
-// PIECE_MAX bytes behind a line start (or behind p, which is always a piece
-// start) begins none; the others need their line looked at.
+// Whether the colon at c, at or after p, a piece start, may begin a piece. A
+// colon less than PIECE_MAX bytes behind a line start (or behind p) begins
+// none; the others need their line looked at.
+bool may_begin_piece(const Scan *s, unsigned p, unsigned c)
+{
+    return c == p || s->buf[c - 1] == LF ||
+           (c - p >= PIECE_MAX && mem_find_last(s->buf + c - PIECE_MAX, LF, PIECE_MAX) == nullptr);
+}
+
+// The first ":" at or after p that may begin a piece, or NONE.
 [[gnu::noinline]] unsigned search_colon(Scan *s, unsigned p)
 {
     unsigned found = NONE;
@@ -231,9 +243,7 @@ inline unsigned next_match(Scan *s, unsigned p)
             }
             c = index_of(s, hit);
         }
-        const unsigned char *hit = s->buf + c;
-        if (c == p || s->buf[c - 1] == LF ||
-            (c - p >= PIECE_MAX && mem_find_last(hit - PIECE_MAX, LF, PIECE_MAX) == nullptr)) {
+        if (may_begin_piece(s, p, c)) {
             found = c;
             break;
         }
@@ -249,6 +259,15 @@ inline unsigned next_colon(Scan *s, unsigned p)
     if (s->colon_from <= p && (s->colon_at == NONE || s->colon_at >= p))
         return s->colon_at;
     return search_colon(s, p);
+}
+
+// The first match start or colon that may begin a piece at or after p, or
+// NONE, from the two searches.
+unsigned next_by_searches(Scan *s, unsigned p)
+{
+    unsigned m = next_match(s, p);
+    unsigned c = next_colon(s, p);
+    return m < c ? m : c;
 }
 
 // The first place at or after p where a line may be printed: a match start or
@@ -307,23 +326,17 @@ unsigned walk_flagged(Scan *s, unsigned p)
                     return start;
                 }
                 // A text that repeats itself: the searches, which go on from the
-                // text's end once the checks cost more than the bytes passed,
-                // take over (search_match).
+                // text's end, take over.
                 checked += same + 1;
-                if (checked > 2 * (start - p) + 2 * len && s->skips_usable) {
-                    unsigned m = next_match(s, p);
-                    unsigned c = next_colon(s, p);
-                    return m < c ? m : c;
-                }
+                if (checks_outweigh(s, checked, start - p))
+                    return next_by_searches(s, p);
             }
             unsigned c = b + i;
             if ((colons >> i & 1) == 0)
                 continue;
             if (c >= end)
                 return NONE;
-            if (c == p || s->buf[c - 1] == LF ||
-                (c - p >= PIECE_MAX &&
-                 mem_find_last(s->buf + c - PIECE_MAX, LF, PIECE_MAX) == nullptr))
+            if (may_begin_piece(s, p, c))
                 return c;
         }
     }
@@ -338,9 +351,7 @@ unsigned next_find(Scan *s, unsigned p)
 {
     if (in_flags(s, p) && s->flag_end >= s->region_end)
         return walk_flagged(s, p);
-    unsigned m = next_match(s, p);
-    unsigned c = next_colon(s, p);
-    return m < c ? m : c;
+    return next_by_searches(s, p);
 }
 
 void set_region(Scan *s, unsigned end)
