@@ -51,6 +51,22 @@ unsigned index_of(const Scan *s, const unsigned char *p)
     return static_cast<unsigned>(p - s->buf);
 }
 
+// Moves w on to the first word of flags from w on that holds a flagged block,
+// with set its bits (those of w as given); false where none is left. Most
+// words of a sparse text's chunk are clear: the next one that is not comes
+// from the words' own bits.
+inline bool flagged_word(const Scan *s, unsigned *w, unsigned long long *set)
+{
+    if (*set != 0)
+        return true;
+    unsigned long long later = s->flag_words & (~1ull << *w);
+    if (later == 0)
+        return false;
+    *w = lowest_bit(later);
+    *set = s->flags[*w];
+    return true;
+}
+
 // Where a search of buf[q..end) must look: returns the first place at or after q
 // that the flags do not rule out, or end, and sets *to to the end of a stretch
 // from there that they do not rule out.
@@ -68,15 +84,8 @@ unsigned next_stretch(const Scan *s, unsigned q, unsigned end, unsigned *to)
     unsigned k = (q - s->flag_from) / 64;
     unsigned w = k / 64;
     unsigned long long set = s->flags[w] & (~0ull << (k % 64));
-    if (set == 0) {
-        // Most words of a sparse text's chunk are clear: the next one that is
-        // not comes from the words' own bits.
-        unsigned long long later = s->flag_words & (~1ull << w);
-        if (later == 0)
-            return s->flag_end < end ? s->flag_end : end;
-        w = lowest_bit(later);
-        set = s->flags[w];
-    }
+    if (!flagged_word(s, &w, &set))
+        return s->flag_end < end ? s->flag_end : end;
     k = 64 * w + lowest_bit(set);
     unsigned start = s->flag_from + 64 * k;
     if (start < q)
@@ -288,14 +297,7 @@ unsigned walk_flagged(Scan *s, unsigned p)
     unsigned k = (p - s->flag_from) / 64;
     unsigned w = k / 64;
     unsigned long long set = s->flags[w] & (~0ull << (k % 64));
-    for (;;) {
-        if (set == 0) {
-            unsigned long long later = s->flag_words & (~1ull << w);
-            if (later == 0)
-                break;
-            w = lowest_bit(later);
-            set = s->flags[w];
-        }
+    while (flagged_word(s, &w, &set)) {
         k = 64 * w + lowest_bit(set);
         set &= set - 1;
         unsigned b = s->flag_from + 64 * k;
